@@ -1,0 +1,86 @@
+#include "allfix/area_table.h"
+
+#include <algorithm>
+#include <string>
+
+#include "calendar/target_traits.h"
+#include "driver/program_exit.h"
+
+namespace talvek {
+namespace {
+
+// Only a hint: a huge (or sparse) file must not reserve memory before a record is read.
+constexpr int64_t kMaxInitialCapacity = 1 << 16;
+
+// The record size whose multiple the file is: each format-431 size in the target's order, then
+// 430. An empty file is format 431. 0 when none fits.
+int32_t DetectRecordSize(int64_t remaining, bool& is431) {
+  for (int32_t size : Traits().area431_sizes) {
+    if (remaining % size == 0) {
+      is431 = true;
+      return size;
+    }
+  }
+  is431 = false;
+  return remaining % kArea430RecordSize == 0 ? kArea430RecordSize : 0;
+}
+
+}  // namespace
+
+void ShowAreaProgress(Console& console, int64_t i, int64_t count) {
+  console.Write("Read areas list " + std::to_string(i * 100 / count) + "%\r");
+}
+
+std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console) {
+  const int64_t remaining = stream.Size() - stream.Position();
+  bool is431 = false;
+  const int32_t record_size = DetectRecordSize(remaining, is431);
+  if (record_size == 0) Fatal(console, "Unknown version file FAREAS.FIX.", kExitUnknownFormat);
+  const int64_t count = remaining / record_size;
+
+  auto table = std::make_unique<AreaTable>(
+      static_cast<size_t>(std::min(count, kMaxInitialCapacity)), kGrowthStep);
+  for (int64_t i = 0; i < count; ++i) {
+    std::unique_ptr<AreaStat> area;
+    if (is431) {
+      area = std::make_unique<AreaStat431>(stream, record_size);
+    } else {
+      area = std::make_unique<AreaStat430>(stream);
+    }
+    // The first record of a name wins; nameless records are dropped.
+    if (!area->Name.empty()) table->Insert(std::move(area));
+    if (i % 16 == 0) ShowAreaProgress(console, i, count);
+  }
+  console.Write("Read areas list Complete.\r\n");
+  return table;
+}
+
+int AreaTable::Compare(const AreaStat& a, const AreaStat& b) const {
+  const int c = a.Name.compare(b.Name);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void AreaTable::AddTraffic(const TrafficRecord& record, Console& console) {
+  const AreaStat probe(record.AreaName.substr(0, AreaStat::kMaxNameLength));
+  size_t index;
+  AreaStat* area;
+  if (Search(probe, index)) {
+    area = &At(index);
+  } else {
+    HasUnknown = true;
+    auto unknown = std::make_unique<AreaStat>(probe.Name);
+    unknown->Unknown = true;
+    area = &InsertAt(index, std::move(unknown));
+    console.Write("Found unknown fileecho: " + record.AreaName + "\r\n");
+  }
+  area->AddImport(1, record.Size, record.Day);
+  area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size);
+}
+
+void AreaTable::NoteDateOnly(const TrafficRecord& record) {
+  const AreaStat probe(record.AreaName.substr(0, AreaStat::kMaxNameLength));
+  size_t index;
+  if (Search(probe, index)) At(index).AddImport(0, 0, record.Day);
+}
+
+}  // namespace talvek

@@ -1,0 +1,33 @@
+// A FidoNet address: zone, net, node and point (0 for a node).
+#ifndef TALVEK_ALLFIX_NODE_ADDRESS_H_
+#define TALVEK_ALLFIX_NODE_ADDRESS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/data_stream.h"
+
+namespace talvek {
+
+class NodeAddress {
+ public:
+  static constexpr size_t kEncodedSize = 8;
+
+  NodeAddress() = default;
+  NodeAddress(uint16_t zone, uint16_t net, uint16_t node, uint16_t point)
+      : Zone(zone), Net(net), Node(node), Point(point) {}
+  virtual ~NodeAddress() = default;
+
+  // Four little-endian words: zone, net, node, point.
+  static NodeAddress Decode(const uint8_t* bytes);
+  static NodeAddress Load(DataStream& stream);
+
+  uint16_t Zone = 0;
+  uint16_t Net = 0;
+  uint16_t Node = 0;
+  uint16_t Point = 0;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_ALLFIX_NODE_ADDRESS_H_

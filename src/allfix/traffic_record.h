@@ -1,0 +1,39 @@
+// One transfer of the history, as held while it is counted.
+#ifndef TALVEK_ALLFIX_TRAFFIC_RECORD_H_
+#define TALVEK_ALLFIX_TRAFFIC_RECORD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "allfix/node_address.h"
+#include "calendar/day_number.h"
+#include "driver/data_stream.h"
+
+namespace talvek {
+
+class TrafficRecord {
+ public:
+  // The fixed part of a STATFILE.FIX entry; DestCount addresses of 8 bytes follow it.
+  static constexpr size_t kEncodedSize = 48;
+  static constexpr size_t kMaxNameLength = 12;
+
+  virtual ~TrafficRecord() = default;
+
+  static TrafficRecord Decode(const uint8_t* bytes);
+  static TrafficRecord Load(DataStream& stream);
+  // Whole kilobytes of 1024 bytes, halves rounded up.
+  static int64_t Kilobytes(uint32_t bytes);
+
+  std::string AreaName;
+  DayNumber Day = 0;
+  int32_t Seconds = 0;
+  std::string FileName;
+  int64_t Size = 0;
+  NodeAddress Origin;
+  uint16_t DestCount = 0;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_ALLFIX_TRAFFIC_RECORD_H_

@@ -1,0 +1,32 @@
+// The system date, behind an interface so that tests can fix "today".
+#ifndef TALVEK_CALENDAR_CLOCK_H_
+#define TALVEK_CALENDAR_CLOCK_H_
+
+namespace talvek {
+
+struct CivilDate {
+  int day;
+  int month;
+  int year;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual CivilDate SystemDate() const = 0;
+};
+
+// A clock that always tells the same date.
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(CivilDate date) : date_(date) {}
+  CivilDate SystemDate() const override { return date_; }
+  void Set(CivilDate date) { date_ = date; }
+
+ private:
+  CivilDate date_;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_CALENDAR_CLOCK_H_

@@ -1,0 +1,53 @@
+#include "calendar/target_traits.h"
+
+#include <array>
+
+namespace talvek {
+namespace {
+
+constexpr std::array<int32_t, 1> kDos431 = {2535};
+constexpr std::array<int32_t, 1> kOs2431 = {2539};
+constexpr std::array<int32_t, 2> kBoth431 = {2535, 2539};
+
+constexpr std::array<TargetTraits, 5> kTargets = {{
+    {Target::kDos, "DOS", "1.10.DOS", kDos431, true, true, '\\', ":\\", true},
+    {Target::kDpmi, "DPMI", "1.10.DPMI", kDos431, true, true, '\\', ":\\", true},
+    {Target::kOs2, "OS2", "1.10.OS/2", kOs2431, false, false, '\\', ":\\", true},
+    {Target::kLinux, "Linux", "1.10.Linux", kBoth431, false, false, '/', "/", false},
+    {Target::kWin32, "Win32", "1.10.Win32", kBoth431, false, false, '\\', ":\\", true},
+}};
+
+#ifndef TALVEK_TARGET_NAME
+#define TALVEK_TARGET_NAME "Linux"
+#endif
+
+const TargetTraits* BuildTraits() {
+  const TargetTraits* traits = FindTarget(TALVEK_TARGET_NAME);
+  return traits != nullptr ? traits : &kTargets[3];
+}
+
+const TargetTraits* current = nullptr;
+
+}  // namespace
+
+std::span<const TargetTraits> AllTargets() {
+  return kTargets;
+}
+
+const TargetTraits* FindTarget(std::string_view name) {
+  for (const TargetTraits& traits : kTargets) {
+    if (traits.name == name) return &traits;
+  }
+  return nullptr;
+}
+
+const TargetTraits& Traits() {
+  if (current == nullptr) current = BuildTraits();
+  return *current;
+}
+
+void SetTraits(const TargetTraits& traits) {
+  current = &traits;
+}
+
+}  // namespace talvek

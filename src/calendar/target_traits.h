@@ -1,0 +1,52 @@
+// The behaviour that differs between the targets TALVEK is built for, in one table.
+#ifndef TALVEK_CALENDAR_TARGET_TRAITS_H_
+#define TALVEK_CALENDAR_TARGET_TRAITS_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace talvek {
+
+enum class Target { kDos, kDpmi, kOs2, kLinux, kWin32 };
+
+struct TargetTraits {
+  Target target;
+  std::string_view name;         // build setting value: "DOS", "DPMI", "OS2", "Linux", "Win32"
+  std::string_view version_tag;  // printed after "TALVEK v."
+  // FAREAS.FIX format-431 record sizes, in the order they are tried.
+  std::span<const int32_t> area431_sizes;
+  bool country_upcase;               // codes 128..165 go through the country case map
+  bool cut_eof_mark;                 // drop a 0x1A in the last 128 bytes before appending
+  char path_separator;               // what AddBackslash appends
+  std::string_view path_delimiters;  // characters that already end a directory name
+  bool upcase_paths;                 // P value and output name are upper-cased
+};
+
+// Format 430 records have one size on every target.
+inline constexpr int32_t kArea430RecordSize = 2464;
+
+std::span<const TargetTraits> AllTargets();
+
+// Null when the name is no target.
+const TargetTraits* FindTarget(std::string_view name);
+
+// The traits in force. They start as those of the build's target; tests may switch them.
+const TargetTraits& Traits();
+void SetTraits(const TargetTraits& traits);
+
+// Restores the previous traits when it goes out of scope.
+class ScopedTraits {
+ public:
+  explicit ScopedTraits(const TargetTraits& traits) : saved_(&Traits()) { SetTraits(traits); }
+  ~ScopedTraits() { SetTraits(*saved_); }
+  ScopedTraits(const ScopedTraits&) = delete;
+  ScopedTraits& operator=(const ScopedTraits&) = delete;
+
+ private:
+  const TargetTraits* saved_;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_CALENDAR_TARGET_TRAITS_H_

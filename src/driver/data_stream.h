@@ -1,0 +1,62 @@
+// Read-only buffered stream over one data file. Every failure ends the program.
+#ifndef TALVEK_DRIVER_DATA_STREAM_H_
+#define TALVEK_DRIVER_DATA_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+
+namespace talvek {
+
+enum StreamErrorCode : int {
+  kStreamOk = 0,
+  kStreamAccessError = -1,  // a read, seek or size query failed; info is errno
+  kStreamInitError = -2,    // the file cannot be opened; info is errno
+  kStreamReadError = -3,    // a read beyond the end of the file; info is 0
+};
+
+class DataStream {
+ public:
+  static constexpr size_t kDefaultBufferSize = 4096;
+
+  DataStream(FileSystem& fs, Console& console, const std::string& name,
+             size_t buffer_size = kDefaultBufferSize);
+  virtual ~DataStream();
+  DataStream(const DataStream&) = delete;
+  DataStream& operator=(const DataStream&) = delete;
+
+  // Reads exactly count bytes, or ends the program.
+  void Read(void* destination, size_t count);
+  int64_t Size();
+  int64_t Position() const { return position_; }
+  // Moving past the end is allowed; the next read then fails.
+  void Seek(int64_t position) { position_ = position; }
+
+  // Records the status; any code but 0 writes the stream error line and ends the program.
+  virtual void Error(int code, int info);
+  int status() const { return status_; }
+  int error_info() const { return error_info_; }
+
+ private:
+  // Fills the buffer from the file at position_; false at the end of the file.
+  bool Fill();
+
+  Console& console_;
+  std::unique_ptr<ReadFile> file_;
+  std::vector<char> buffer_;
+  int64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  size_t buffer_length_ = 0;
+  int64_t position_ = 0;
+  int64_t size_ = -1;  // queried once
+  int status_ = 0;
+  int error_info_ = 0;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_DRIVER_DATA_STREAM_H_

@@ -1,0 +1,51 @@
+// The disk, behind a thin interface so that tests can replace it.
+#ifndef TALVEK_DRIVER_FILE_SYSTEM_H_
+#define TALVEK_DRIVER_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace talvek {
+
+// Error results are the C library's errno values; 0 is success.
+class ReadFile {
+ public:
+  virtual ~ReadFile() = default;
+  virtual int Size(int64_t& size) = 0;
+  // Reads up to count bytes at offset; fewer (even none) at the end of the file.
+  virtual int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) = 0;
+};
+
+class ReportFile {
+ public:
+  virtual ~ReportFile() = default;
+  // Regular files can be measured, read back and cut; devices and pipes cannot.
+  virtual bool IsRegular() const = 0;
+  virtual int Size(int64_t& size) = 0;
+  virtual int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) = 0;
+  // Writes all of the text at the end of the file.
+  virtual int Write(std::string_view text) = 0;
+  // Also works after Close, so that a failed close can be undone.
+  virtual int Truncate(int64_t length) = 0;
+  virtual int Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // True for a regular file (links followed); a directory is no file.
+  virtual bool IsFile(const std::string& path) = 0;
+  virtual std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) = 0;
+  virtual std::string CurrentDirectory() = 0;
+  // Opens an existing file for appending; fails with ENOENT when there is none.
+  virtual std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) = 0;
+  // Creates the file, or empties the one that is there.
+  virtual std::unique_ptr<ReportFile> Create(const std::string& path, int& error) = 0;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_DRIVER_FILE_SYSTEM_H_

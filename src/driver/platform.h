@@ -1,0 +1,36 @@
+// What the program takes from the operating system.
+#ifndef TALVEK_DRIVER_PLATFORM_H_
+#define TALVEK_DRIVER_PLATFORM_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/clock.h"
+#include "calendar/dos_services.h"
+#include "driver/console.h"
+#include "driver/environment.h"
+#include "driver/file_system.h"
+
+namespace talvek {
+
+struct Platform {
+  std::vector<std::string> args;  // the parameters, without the program name
+  Console& console;
+  FileSystem& fs;
+  const Clock& clock;
+  DosServices& dos;
+  const Environment& env;
+};
+
+// The host's own services; one implementation per operating system.
+class HostPlatform {
+ public:
+  virtual ~HostPlatform() = default;
+  virtual Platform& platform() = 0;
+};
+std::unique_ptr<HostPlatform> MakeHostPlatform(int argc, char** argv);
+
+}  // namespace talvek
+
+#endif  // TALVEK_DRIVER_PLATFORM_H_

@@ -1,0 +1,324 @@
+// The POSIX platform layer.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "calendar/target_traits.h"
+#include "driver/platform.h"
+
+namespace talvek {
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size, int& error) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Standard output, buffered; a terminal sees every write at once so that progress shows.
+class PosixConsole : public Console {
+ public:
+  PosixConsole() : interactive_(::isatty(STDOUT_FILENO) == 1) {}
+
+  void Write(std::string_view text) override {
+    if (length_ + text.size() > sizeof buffer_) Flush();
+    if (text.size() > sizeof buffer_) {
+      int ignored = 0;
+      WriteAll(STDOUT_FILENO, text.data(), text.size(), ignored);
+      return;
+    }
+    std::memcpy(buffer_ + length_, text.data(), text.size());
+    length_ += text.size();
+    if (interactive_) Flush();
+  }
+
+  int WriteChecked(std::string_view text) override {
+    int error = FlushChecked();
+    if (error == 0) WriteAll(STDOUT_FILENO, text.data(), text.size(), error);
+    return error;
+  }
+
+  void Flush() override { FlushChecked(); }
+
+ private:
+  int FlushChecked() {
+    int error = 0;
+    WriteAll(STDOUT_FILENO, buffer_, length_, error);
+    length_ = 0;
+    return error;
+  }
+
+  bool interactive_;
+  char buffer_[1 << 16];
+  size_t length_ = 0;
+};
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && !(x >= 'a' && x <= 'z' && x - 32 == y) &&
+        !(y >= 'a' && y <= 'z' && y - 32 == x)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsKind(const std::string& path, mode_t kind) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+// The entry of dir named like name, ignoring ASCII case: the exact name first, otherwise the
+// match that sorts first by bytes. Only entries of the wanted kind count.
+std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name,
+                                      mode_t kind) {
+  const std::string prefix = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
+  if (IsKind(prefix + name, kind)) return prefix + name;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string candidate = entry->d_name;
+    if (!EqualsIgnoringAsciiCase(candidate, name) || (best && candidate >= *best)) continue;
+    if (IsKind(prefix + candidate, kind)) best = candidate;
+  }
+  ::closedir(d);
+  if (!best) return std::nullopt;
+  return prefix + *best;
+}
+
+class PosixReadFile : public ReadFile {
+ public:
+  explicit PosixReadFile(int fd) : fd_(fd) {}
+  ~PosixReadFile() override { ::close(fd_); }
+
+  int Size(int64_t& size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    size = st.st_size;
+    return 0;
+  }
+
+  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    got = 0;
+    while (got < count) {
+      const ssize_t n = ::pread(fd_, buffer + got, count - got, offset + static_cast<off_t>(got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixReportFile : public ReportFile {
+ public:
+  PosixReportFile(int fd, std::string path, bool regular)
+      : fd_(fd), path_(std::move(path)), regular_(regular) {}
+  ~PosixReportFile() override { Close(); }
+
+  bool IsRegular() const override { return regular_; }
+
+  int Size(int64_t& size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    size = st.st_size;
+    return 0;
+  }
+
+  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    const ssize_t n = ::pread(fd_, buffer, count, offset);
+    if (n < 0) return errno;
+    got = static_cast<size_t>(n);
+    return 0;
+  }
+
+  int Write(std::string_view text) override {
+    int error = 0;
+    WriteAll(fd_, text.data(), text.size(), error);
+    return error;
+  }
+
+  int Truncate(int64_t length) override {
+    const int result = fd_ >= 0 ? ::ftruncate(fd_, length) : ::truncate(path_.c_str(), length);
+    return result == 0 ? 0 : errno;
+  }
+
+  int Close() override {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  bool regular_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  bool IsFile(const std::string& path) override { return ResolveFile(path).has_value(); }
+
+  std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) override {
+    const std::string name = ResolveFile(path).value_or(Native(path));
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixReadFile>(fd);
+  }
+
+  std::string CurrentDirectory() override {
+    std::string dir(4096, '\0');
+    if (::getcwd(dir.data(), dir.size()) == nullptr) return ".";
+    dir.resize(std::strlen(dir.c_str()));
+    return dir;
+  }
+
+  std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override {
+    return OpenReport(path, O_WRONLY | O_APPEND, error);
+  }
+
+  std::unique_ptr<ReportFile> Create(const std::string& path, int& error) override {
+    return OpenReport(path, O_WRONLY | O_CREAT | O_TRUNC, error);
+  }
+
+ private:
+  // Builds for DOS-like targets run on test data with POSIX paths and letter case.
+  static bool Emulated() { return Traits().path_separator != '/'; }
+
+  static std::string Native(const std::string& path) {
+    if (!Emulated()) return path;
+    std::string result = path;
+    for (char& c : result) {
+      if (c == '\\') c = '/';
+    }
+    return result;
+  }
+
+  // The regular file the path names, its last component (every component in an emulated
+  // build) matched without regard to ASCII case.
+  static std::optional<std::string> ResolveFile(const std::string& path) {
+    const std::string native = Native(path);
+    const size_t slash = native.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (name.empty()) return std::nullopt;
+    if (Emulated() && !dir.empty()) {
+      const std::optional<std::string> resolved = ResolveDirectory(dir);
+      if (!resolved) return std::nullopt;
+      dir = *resolved;
+    }
+    return MatchEntry(dir, name, S_IFREG);
+  }
+
+  static std::optional<std::string> ResolveDirectory(const std::string& dir) {
+    std::string result = dir[0] == '/' ? "/" : "";
+    size_t begin = 0;
+    while (begin < dir.size()) {
+      size_t end = dir.find('/', begin);
+      if (end == std::string::npos) end = dir.size();
+      const std::string part = dir.substr(begin, end - begin);
+      begin = end + 1;
+      if (part.empty() || part == "." || part == "..") {
+        if (!part.empty()) result += part + "/";
+        continue;
+      }
+      const std::optional<std::string> match = MatchEntry(result, part, S_IFDIR);
+      if (!match) return std::nullopt;
+      result = *match + "/";
+    }
+    return result;
+  }
+
+  static std::unique_ptr<ReportFile> OpenReport(const std::string& path, int flags, int& error) {
+    const std::string name = Native(path);
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return std::make_unique<PosixReportFile>(fd, name, regular);
+  }
+};
+
+class SystemClock : public Clock {
+ public:
+  CivilDate SystemDate() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return CivilDate{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+  }
+};
+
+class PosixEnvironment : public Environment {
+ public:
+  std::string Get(const std::string& name) const override {
+    const char* value = std::getenv(name.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+  }
+};
+
+class PosixPlatform : public HostPlatform {
+ public:
+  PosixPlatform(int argc, char** argv)
+      : platform_{{argv + (argc > 0 ? 1 : 0), argv + argc}, console_, fs_, clock_, dos_, env_} {
+    // A full disk or a file-size limit must show up as a failed write, not end the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+  Platform& platform() override { return platform_; }
+
+ private:
+  PosixConsole console_;
+  PosixFileSystem fs_;
+  SystemClock clock_;
+  NoDosServices dos_;
+  PosixEnvironment env_;
+  Platform platform_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostPlatform> MakeHostPlatform(int argc, char** argv) {
+  return std::make_unique<PosixPlatform>(argc, argv);
+}
+
+}  // namespace talvek

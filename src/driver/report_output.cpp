@@ -1,0 +1,90 @@
+#include "driver/report_output.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "calendar/target_traits.h"
+#include "driver/command_line.h"
+#include "driver/program_exit.h"
+
+namespace talvek {
+namespace {
+
+constexpr char kEofMark = 0x1A;
+constexpr int64_t kEofMarkWindow = 128;
+
+[[noreturn]] void CannotCreate(Console& console, int error) {
+  Fatal(console, "Can't create output file. Error=" + std::to_string(error), kExitIoError);
+}
+
+[[noreturn]] void CannotWrite(Console& console, int error) {
+  Fatal(console, "Can't write output file. Error=" + std::to_string(error), kExitIoError);
+}
+
+std::unique_ptr<ReportFile> OpenDestination(FileSystem& fs, Console& console,
+                                            const std::string& name, bool overwrite) {
+  int error = 0;
+  if (!overwrite) {
+    auto file = fs.OpenAppend(name, error);
+    if (file) return file;
+    // An existing file that cannot be appended to is never replaced.
+    if (error != ENOENT) CannotCreate(console, error);
+  }
+  auto file = fs.Create(name, error);
+  if (!file) CannotCreate(console, error);
+  return file;
+}
+
+// What a DOS editor leaves after the text: a 0x1A in the last 128 bytes and all behind it.
+// Returns the bytes cut off, so that a failed write can put them back.
+std::string CutEofMark(ReportFile& file, int64_t& length, int& error) {
+  const int64_t window = length < kEofMarkWindow ? length : kEofMarkWindow;
+  std::string tail(static_cast<size_t>(window), '\0');
+  size_t got = 0;
+  error = file.ReadAt(length - window, tail.data(), tail.size(), got);
+  if (error != 0) return {};
+  tail.resize(got);
+  const size_t mark = tail.find(kEofMark);
+  if (mark == std::string::npos) return {};
+  tail.erase(0, mark);
+  length -= static_cast<int64_t>(tail.size());
+  error = file.Truncate(length);
+  return error == 0 ? tail : std::string();
+}
+
+}  // namespace
+
+void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
+                       std::string_view document) {
+  if (IsConsoleName(name)) {
+    const int error = console.WriteChecked(document);
+    if (error != 0) CannotWrite(console, error);
+    return;
+  }
+  std::unique_ptr<ReportFile> file = OpenDestination(fs, console, name, overwrite);
+  if (!file->IsRegular()) {
+    int error = file->Write(document);
+    const int close_error = file->Close();
+    if (error == 0) error = close_error;
+    if (error != 0) CannotWrite(console, error);
+    return;
+  }
+  int64_t former_length = 0;
+  int error = file->Size(former_length);
+  std::string cut_tail;
+  if (error == 0 && Traits().cut_eof_mark) cut_tail = CutEofMark(*file, former_length, error);
+  if (error == 0) error = file->Write(document);
+  if (error != 0) {
+    // Leave the file as it was before this run.
+    if (file->Truncate(former_length) == 0 && !cut_tail.empty()) file->Write(cut_tail);
+    file->Close();
+    CannotWrite(console, error);
+  }
+  error = file->Close();
+  if (error != 0) {
+    file->Truncate(former_length);
+    CannotWrite(console, error);
+  }
+}
+
+}  // namespace talvek

@@ -1,0 +1,21 @@
+// Puts the finished report where the output name says: the console, or a file that it is
+// appended to or that it replaces.
+#ifndef TALVEK_DRIVER_REPORT_OUTPUT_H_
+#define TALVEK_DRIVER_REPORT_OUTPUT_H_
+
+#include <string>
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/file_system.h"
+
+namespace talvek {
+
+// The document lands whole or not at all: a failed write cuts the file back to its former
+// length and ends the program.
+void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
+                       std::string_view document);
+
+}  // namespace talvek
+
+#endif  // TALVEK_DRIVER_REPORT_OUTPUT_H_

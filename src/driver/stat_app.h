@@ -1,0 +1,43 @@
+// The application object: the run options, the two tables, and the run sequence.
+#ifndef TALVEK_DRIVER_STAT_APP_H_
+#define TALVEK_DRIVER_STAT_APP_H_
+
+#include <memory>
+
+#include "allfix/area_table.h"
+#include "allfix/system_table.h"
+#include "driver/command_line.h"
+#include "driver/data_stream.h"
+#include "driver/platform.h"
+
+namespace talvek {
+
+class StatApp {
+ public:
+  explicit StatApp(Platform& platform) : platform_(platform) {}
+  virtual ~StatApp() = default;
+  StatApp(const StatApp&) = delete;
+  StatApp& operator=(const StatApp&) = delete;
+
+  void Banner();
+  virtual void Usage();
+  virtual void ParseCommandLine();
+  virtual void ReadHistory(DataStream& stream);
+  virtual void Run();
+  virtual void Report();
+
+  // Declared so that they are released in the order Systems, options, Areas.
+  std::unique_ptr<AreaTable> Areas;
+  RunOptions Options;
+  std::unique_ptr<SystemTable> Systems;
+
+ private:
+  Platform& platform_;
+};
+
+// The main routine: start-up, the run, and the exit code.
+int RunProgram(Platform& platform);
+
+}  // namespace talvek
+
+#endif  // TALVEK_DRIVER_STAT_APP_H_
