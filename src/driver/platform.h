@@ -30,6 +30,7 @@ class HostPlatform {
   virtual Platform& platform() = 0;
 };
 std::unique_ptr<HostPlatform> MakeHostPlatform(int argc, char** argv);
+std::unique_ptr<FileSystem> MakeHostFileSystem();
 
 }  // namespace talvek
 

@@ -1,0 +1,173 @@
+#include "allfix/area_table.h"
+
+#include <gtest/gtest.h>
+
+#include "allfix_writer.h"
+#include "calendar/target_traits.h"
+#include "driver/fake_platform.h"
+#include "driver/program_exit.h"
+
+namespace talvek {
+namespace {
+
+using allfix_writer::EncodeAreaList;
+
+class AreaTableTest : public ::testing::Test {
+ protected:
+  // Loads FAREAS.FIX made of the bytes; the exit code when the program ends instead.
+  std::unique_ptr<AreaTable> Load(const std::string& bytes, int* exit_code = nullptr) {
+    fs_.files["/a/FAREAS.FIX"] = bytes;
+    try {
+      DataStream stream(fs_, console_, "/a/FAREAS.FIX");
+      return AreaTable::Load(stream, console_);
+    } catch (const ProgramExit& exit) {
+      if (exit_code != nullptr) *exit_code = exit.code;
+      return nullptr;
+    }
+  }
+
+  static std::vector<std::string> Names(const AreaTable& table) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < table.Count(); ++i) names.push_back(table.At(i).Name);
+    return names;
+  }
+
+  static TrafficRecord Record(const std::string& area, DayNumber day, int64_t size,
+                              uint16_t destinations) {
+    TrafficRecord record;
+    record.AreaName = area;
+    record.Day = day;
+    record.Size = size;
+    record.DestCount = destinations;
+    return record;
+  }
+
+  MemoryFileSystem fs_;
+  StringConsole console_;
+};
+
+TEST_F(AreaTableTest, RecordSizesOfEveryTarget) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) names.push_back("AREA" + std::to_string(i));
+  struct Case {
+    const char* target;
+    int record_size;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"Linux", 2535, true}, {"Linux", 2539, true}, {"Linux", 2464, true},
+      {"DOS", 2535, true},   {"DOS", 2539, false},  {"DPMI", 2539, false},
+      {"OS2", 2539, true},   {"OS2", 2535, false},  {"OS2", 2464, true},
+      {"Win32", 2539, true},
+  };
+  for (const Case& c : cases) {
+    const ScopedTraits traits(*FindTarget(c.target));
+    int code = 0;
+    auto table = Load(EncodeAreaList(names, c.record_size), &code);
+    SCOPED_TRACE(testing::Message() << c.target << " " << c.record_size);
+    if (c.readable) {
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(Names(*table), names);
+    } else {
+      EXPECT_EQ(table, nullptr);
+      EXPECT_EQ(code, kExitUnknownFormat);
+    }
+  }
+}
+
+TEST_F(AreaTableTest, ASizeThatFitsNoFormatEndsTheProgram) {
+  int code = 0;
+  EXPECT_EQ(Load(EncodeAreaList({"A"}, 2464) + "x", &code), nullptr);
+  EXPECT_EQ(code, kExitUnknownFormat);
+  EXPECT_EQ(console_.text(), "Unknown version file FAREAS.FIX.\r\n");
+}
+
+TEST_F(AreaTableTest, EmptyFileIsFormat431WithoutProgress) {
+  auto table = Load("");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->Count(), 0u);
+  EXPECT_EQ(console_.text(), "Read areas list Complete.\r\n");
+}
+
+TEST_F(AreaTableTest, NamesAreSortedBytewiseAndCutToTwelve) {
+  auto table = Load(EncodeAreaList({"abc", "ABCD", "", "ABC", "Z", "ABC", "NAME_OF_TWENTY_CHARS"},
+                                   2464));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Names(*table),
+            (std::vector<std::string>{"ABC", "ABCD", "NAME_OF_TWEN", "Z", "abc"}));
+  EXPECT_FALSE(table->HasUnknown);
+}
+
+TEST_F(AreaTableTest, TheFirstRecordOfANameWins) {
+  // Two records of one name cut to the same twelve characters.
+  auto table = Load(EncodeAreaList({"LONGNAME0000_A", "LONGNAME0000_B"}, 2535));
+  ASSERT_EQ(table->Count(), 1u);
+  EXPECT_EQ(table->At(0).Name, "LONGNAME0000");
+}
+
+TEST_F(AreaTableTest, ProgressEverySixteenRecords) {
+  Load(EncodeAreaList(std::vector<std::string>(33, "A"), 2535));
+  EXPECT_EQ(console_.text(),
+            "Read areas list 0%\rRead areas list 48%\rRead areas list 96%\r"
+            "Read areas list Complete.\r\n");
+}
+
+TEST_F(AreaTableTest, AddImportMovesTheDates) {
+  AreaStat area("A");
+  area.AddImport(0, 0, 100);
+  EXPECT_EQ(area.FirstImport, 100);
+  EXPECT_EQ(area.LastImport, 100);
+  area.AddImport(0, 0, 99);
+  EXPECT_EQ(area.FirstImport, 99);
+  EXPECT_EQ(area.LastImport, 100);
+  area.AddImport(2, 30, 101);
+  EXPECT_EQ(area.FirstImport, 99);
+  EXPECT_EQ(area.LastImport, 101);
+  EXPECT_EQ(area.ImportCount, 2);
+  EXPECT_EQ(area.ImportSize, 30);
+}
+
+TEST_F(AreaTableTest, AnInvalidDateMovesNoDate) {
+  AreaStat fresh("A");
+  fresh.AddImport(0, 0, kNoDate);
+  EXPECT_EQ(fresh.FirstImport, 0);
+  EXPECT_EQ(fresh.LastImport, 0);
+  fresh.AddImport(0, 0, 500);
+  fresh.AddImport(0, 0, kNoDate);
+  EXPECT_EQ(fresh.FirstImport, 500);
+  EXPECT_EQ(fresh.LastImport, 500);
+}
+
+TEST_F(AreaTableTest, UnknownAreasAreAddedAndAnnouncedOnce) {
+  auto table = Load(EncodeAreaList({"KNOWN"}, 2535));
+  console_.Clear();
+  table->NoteDateOnly(Record("NEW", 50, 10, 3));  // outside, before the first: nothing
+  EXPECT_EQ(table->Count(), 1u);
+  table->AddTraffic(Record("NEW", 100, 10, 3), console_);
+  table->AddTraffic(Record("NEW", 101, 1, 0), console_);
+  table->NoteDateOnly(Record("NEW", 200, 10, 3));  // outside, after: dates move
+  EXPECT_EQ(console_.text(), "Found unknown fileecho: NEW\r\n");
+  ASSERT_TRUE(table->HasUnknown);
+  ASSERT_EQ(table->Count(), 2u);
+  const AreaStat& area = table->At(1);
+  EXPECT_EQ(area.Name, "NEW");
+  EXPECT_TRUE(area.Unknown);
+  EXPECT_EQ(area.ImportCount, 2);
+  EXPECT_EQ(area.ImportSize, 11);
+  EXPECT_EQ(area.ExportCount, 3);
+  EXPECT_EQ(area.ExportSize, 30);
+  EXPECT_EQ(area.FirstImport, 100);
+  EXPECT_EQ(area.LastImport, 200);
+  EXPECT_FALSE(table->At(0).Unknown);
+}
+
+TEST_F(AreaTableTest, ExportKilobytesDoNotOverflow) {
+  auto table = Load(EncodeAreaList({"BIG"}, 2535));
+  const int64_t four_gigabytes_in_kb = int64_t{1} << 22;
+  for (int i = 0; i < 2; ++i) table->AddTraffic(Record("BIG", 100, four_gigabytes_in_kb, 65535), console_);
+  EXPECT_EQ(table->At(0).ExportCount, 2 * 65535);
+  EXPECT_EQ(table->At(0).ExportSize, 2 * 65535 * four_gigabytes_in_kb);
+}
+
+}  // namespace
+}  // namespace talvek

@@ -1,0 +1,226 @@
+#include "allfix/history_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "allfix_writer.h"
+#include "driver/fake_platform.h"
+#include "driver/program_exit.h"
+
+namespace talvek {
+namespace {
+
+namespace aw = allfix_writer;
+
+aw::Address A(const char* text) { return *aw::ParseAddress(text); }
+
+aw::HistoryEntry Entry(const std::string& area, aw::Date date, uint32_t bytes, const char* origin,
+                       std::vector<const char*> destinations = {}) {
+  aw::HistoryEntry entry;
+  entry.area = area;
+  entry.date_time = aw::PackDateTime(date, 12, 0, 0);
+  entry.file = "FILE.ZIP";
+  entry.size_bytes = bytes;
+  entry.origin = A(origin);
+  for (const char* d : destinations) entry.destinations.push_back(A(d));
+  return entry;
+}
+
+DayNumber D(int day, int month, int year) { return DateToDayNumber(day, month, year); }
+
+class HistoryReaderTest : public ::testing::Test {
+ protected:
+  // Reads the entries into tables whose known areas are given; false when the program ended.
+  bool Read(const std::vector<aw::HistoryEntry>& entries, DayNumber start, DayNumber stop,
+            std::vector<std::string> known = {"KNOWN"}) {
+    if (!fs_.files.count("/d/statfile.idx")) fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
+    fs_.files["/d/STATFILE.FIX"] = aw::EncodeHistory(entries) + trailing_;
+    areas_ = std::make_unique<AreaTable>(8, 8);
+    for (const std::string& name : known) areas_->Insert(std::make_unique<AreaStat>(name));
+    systems_ = std::make_unique<SystemTable>();
+    try {
+      DataStream stream(fs_, console_, "/d/STATFILE.FIX");
+      ReadHistory({fs_, console_, search_path_, start, stop}, stream, *areas_, *systems_);
+      end_position_ = stream.Position();
+      return true;
+    } catch (const ProgramExit& exit) {
+      exit_code_ = exit.code;
+      return false;
+    }
+  }
+
+  const SystemStat* System(const char* text) {
+    const aw::Address a = A(text);
+    SystemStat probe(NodeAddress(a.zone, a.net, a.node, a.point));
+    size_t index;
+    return systems_->Search(probe, index) ? &systems_->At(index) : nullptr;
+  }
+
+  const AreaStat* Area(const std::string& name) {
+    size_t index;
+    return areas_->Search(AreaStat(name), index) ? &areas_->At(index) : nullptr;
+  }
+
+  MemoryFileSystem fs_;
+  StringConsole console_;
+  std::string search_path_ = "/d/";
+  std::string trailing_;
+  std::unique_ptr<AreaTable> areas_;
+  std::unique_ptr<SystemTable> systems_;
+  int64_t end_position_ = 0;
+  int exit_code_ = 0;
+};
+
+TEST_F(HistoryReaderTest, CountsBothEndsOfTheIntervalInAnyOrder) {
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("KNOWN", {31, 10, 1994}, 1024, "1:1/1"),   // stop day
+      Entry("KNOWN", {1, 11, 1994}, 1024, "1:1/1"),    // after
+      Entry("KNOWN", {14, 10, 1994}, 1024, "1:1/1"),   // start day
+      Entry("KNOWN", {13, 10, 1994}, 1024, "1:1/1"),   // before
+      Entry("KNOWN", {20, 10, 1994}, 1024, "1:1/1"),
+  };
+  ASSERT_TRUE(Read(entries, D(14, 10, 1994), D(31, 10, 1994)));
+  const AreaStat* area = Area("KNOWN");
+  EXPECT_EQ(area->ImportCount, 3);
+  EXPECT_EQ(area->FirstImport, D(13, 10, 1994));
+  EXPECT_EQ(area->LastImport, D(1, 11, 1994));
+  EXPECT_EQ(System("1:1/1")->ImportCount, 3);
+
+  std::vector<aw::HistoryEntry> reversed(entries.rbegin(), entries.rend());
+  fs_.files.erase("/d/statfile.idx");
+  ASSERT_TRUE(Read(reversed, D(14, 10, 1994), D(31, 10, 1994)));
+  EXPECT_EQ(Area("KNOWN")->ImportCount, 3);
+  EXPECT_EQ(Area("KNOWN")->FirstImport, D(13, 10, 1994));
+  EXPECT_EQ(Area("KNOWN")->LastImport, D(1, 11, 1994));
+}
+
+TEST_F(HistoryReaderTest, KilobyteRounding) {
+  const struct {
+    uint32_t bytes;
+    int64_t kilobytes;
+  } cases[] = {{0, 0}, {511, 0}, {512, 1}, {1024 + 511, 1}, {1024 + 512, 2}, {0xFFFFFFFF, 1 << 22}};
+  for (const auto& c : cases) EXPECT_EQ(TrafficRecord::Kilobytes(c.bytes), c.kilobytes) << c.bytes;
+}
+
+TEST_F(HistoryReaderTest, OriginImportsAndDestinationsExport) {
+  // The origin is also a destination; another destination is listed twice.
+  ASSERT_TRUE(Read({Entry("KNOWN", {1, 5, 1995}, 10 * 1024, "9:100/1",
+                          {"9:100/1.5", "9:100/1", "9:100/2", "9:100/2"})},
+                   D(1, 1, 1995), D(31, 12, 1995)));
+  const SystemStat* origin = System("9:100/1");
+  EXPECT_EQ(origin->ImportCount, 1);
+  EXPECT_EQ(origin->ImportSize, 10);
+  EXPECT_EQ(origin->ExportCount, 1);
+  EXPECT_EQ(origin->ExportSize, 10);
+  EXPECT_EQ(System("9:100/1.5")->ExportCount, 1);
+  EXPECT_EQ(System("9:100/1.5")->ImportCount, 0);
+  EXPECT_EQ(System("9:100/2")->ExportCount, 2);
+  EXPECT_EQ(System("9:100/2")->ExportSize, 20);
+  EXPECT_EQ(Area("KNOWN")->ExportCount, 4);
+  EXPECT_EQ(Area("KNOWN")->ExportSize, 40);
+  ASSERT_EQ(systems_->Count(), 3u);
+  EXPECT_EQ(systems_->At(0).Point, 0);  // 9:100/1, then its point, then 9:100/2
+  EXPECT_EQ(systems_->At(1).Point, 5);
+  EXPECT_EQ(systems_->At(2).Node, 2);
+}
+
+TEST_F(HistoryReaderTest, DestinationsAreReadOrSkippedExactly) {
+  std::vector<const char*> five(5, "2:2/2");
+  std::vector<const char*> all(65535, "2:2/3");
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("KNOWN", {1, 1, 1990}, 1024, "2:2/1", five),  // skipped: 40 bytes
+      Entry("KNOWN", {1, 6, 1995}, 1024, "2:2/1"),         // counted, no destinations
+      Entry("KNOWN", {1, 1, 1990}, 1024, "2:2/1", all),    // skipped: 524,280 bytes
+      Entry("KNOWN", {2, 6, 1995}, 1024, "2:2/4", all),    // read
+      Entry("KNOWN", {3, 6, 1995}, 1024, "2:2/5", {"2:2/6"}),
+  };
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(end_position_, static_cast<int64_t>(fs_.files["/d/STATFILE.FIX"].size()));
+  EXPECT_EQ(System("2:2/2"), nullptr);
+  EXPECT_EQ(System("2:2/1")->ImportCount, 1);
+  EXPECT_EQ(System("2:2/3")->ExportCount, 65535);
+  EXPECT_EQ(System("2:2/5")->ImportCount, 1);  // the entry after them was found
+  EXPECT_EQ(System("2:2/6")->ExportCount, 1);
+  EXPECT_EQ(Area("KNOWN")->ExportCount, 65536);
+}
+
+TEST_F(HistoryReaderTest, TheIndexSizeSetsTheEntryCount) {
+  const std::vector<aw::HistoryEntry> entries(3, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
+  fs_.files["/d/statfile.idx"] = std::string(20, '\0');  // 2 entries and a remainder
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(Area("KNOWN")->ImportCount, 2);
+
+  fs_.files["/d/statfile.idx"] = "";
+  console_.Clear();
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(console_.text(), "Read history info Complete.\r\n");
+  EXPECT_EQ(systems_->Count(), 0u);
+}
+
+TEST_F(HistoryReaderTest, UnknownAreasAndInvalidDates) {
+  aw::HistoryEntry invalid = Entry("KNOWN", {1, 1, 1995}, 1024, "1:1/1", {"1:1/2"});
+  invalid.date_time = 0;  // month 0, day 0
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("LOST", {1, 1, 1990}, 1024, "1:1/1"),  // outside, before it is known: no trace
+      invalid,
+      Entry("LOST", {1, 6, 1995}, 2048, "1:1/1", {"1:1/2", "1:1/3"}),
+      Entry("LOST", {2, 6, 1995}, 1024, "1:1/1"),
+      invalid,
+  };
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_NE(console_.text().find("\rFound unknown fileecho: LOST\r\n"), std::string::npos);
+  EXPECT_EQ(console_.text().find("Found unknown fileecho: LOST\r\n"),
+            console_.text().rfind("Found unknown fileecho: LOST\r\n"));
+  const AreaStat* lost = Area("LOST");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_TRUE(lost->Unknown);
+  EXPECT_EQ(lost->ImportCount, 2);
+  EXPECT_EQ(lost->ExportCount, 2);
+  EXPECT_EQ(lost->ExportSize, 4);
+  EXPECT_EQ(lost->FirstImport, D(1, 6, 1995));
+  const AreaStat* known = Area("KNOWN");
+  EXPECT_EQ(known->FirstImport, 0);  // only invalid dates: none
+  EXPECT_EQ(known->LastImport, 0);
+  EXPECT_EQ(System("1:1/2")->ExportCount, 1);  // the invalid entries' destinations were skipped
+}
+
+TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
+  std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
+  bytes[0] = static_cast<char>(255);
+  bytes[17] = static_cast<char>(200);
+  const TrafficRecord record = TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data()));
+  EXPECT_EQ(record.AreaName, "ABCDEFGHIJKL");
+  EXPECT_EQ(record.FileName.size(), 12u);
+  EXPECT_EQ(record.Day, D(1, 6, 1995));
+  EXPECT_EQ(record.Seconds, 12 * 3600);
+}
+
+TEST_F(HistoryReaderTest, ProgressEvery256Entries) {
+  const std::vector<aw::HistoryEntry> entries(1000, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(console_.text(),
+            "Read history info 0%\rRead history info 25%\rRead history info 51%\r"
+            "Read history info 76%\rRead history info Complete.\r\n");
+}
+
+TEST_F(HistoryReaderTest, AHistoryShorterThanTheIndexIsAStreamError) {
+  const std::vector<aw::HistoryEntry> entries(2, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
+  fs_.files["/d/statfile.idx"] = std::string(8 * 3, '\0');
+  EXPECT_FALSE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(exit_code_, kExitIoError);
+  EXPECT_EQ(console_.text(), "Read history info 0%\rError in stream. Code: -3 Info: 0\r\n");
+
+  console_.Clear();
+  trailing_ = std::string(20, 'x');  // ends in the middle of a record
+  EXPECT_FALSE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_NE(console_.text().find("Error in stream. Code: -3 Info: 0\r\n"), std::string::npos);
+}
+
+TEST_F(HistoryReaderTest, AMissingIndexIsAnOpenError) {
+  search_path_ = "/elsewhere/";
+  EXPECT_FALSE(Read({}, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(exit_code_, kExitIoError);
+  EXPECT_EQ(console_.text(), "Error in stream. Code: -2 Info: 2\r\n");
+}
+
+}  // namespace
+}  // namespace talvek

@@ -1,0 +1,52 @@
+#include "calendar/target_traits.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace talvek {
+namespace {
+
+TEST(TargetTraitsTest, TheTableOfEveryTarget) {
+  struct Expected {
+    const char* name;
+    const char* tag;
+    std::vector<int32_t> sizes;
+    bool country_upcase, cut_eof_mark;
+    char separator;
+    const char* delimiters;
+    bool upcase_paths;
+  };
+  const Expected expected[] = {
+      {"DOS", "1.10.DOS", {2535}, true, true, '\\', ":\\", true},
+      {"DPMI", "1.10.DPMI", {2535}, true, true, '\\', ":\\", true},
+      {"OS2", "1.10.OS/2", {2539}, false, false, '\\', ":\\", true},
+      {"Linux", "1.10.Linux", {2535, 2539}, false, false, '/', "/", false},
+      {"Win32", "1.10.Win32", {2535, 2539}, false, false, '\\', ":\\", true},
+  };
+  ASSERT_EQ(AllTargets().size(), std::size(expected));
+  for (const Expected& e : expected) {
+    const TargetTraits* t = FindTarget(e.name);
+    ASSERT_NE(t, nullptr) << e.name;
+    EXPECT_EQ(t->version_tag, e.tag);
+    EXPECT_EQ(std::vector<int32_t>(t->area431_sizes.begin(), t->area431_sizes.end()), e.sizes);
+    EXPECT_EQ(t->country_upcase, e.country_upcase) << e.name;
+    EXPECT_EQ(t->cut_eof_mark, e.cut_eof_mark) << e.name;
+    EXPECT_EQ(t->path_separator, e.separator) << e.name;
+    EXPECT_EQ(t->path_delimiters, e.delimiters) << e.name;
+    EXPECT_EQ(t->upcase_paths, e.upcase_paths) << e.name;
+  }
+  EXPECT_EQ(FindTarget("VMS"), nullptr);
+}
+
+TEST(TargetTraitsTest, ScopedTraitsRestores) {
+  const TargetTraits& before = Traits();
+  {
+    const ScopedTraits os2(*FindTarget("OS2"));
+    EXPECT_EQ(Traits().target, Target::kOs2);
+  }
+  EXPECT_EQ(&Traits(), &before);
+}
+
+}  // namespace
+}  // namespace talvek

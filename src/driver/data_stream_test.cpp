@@ -1,0 +1,101 @@
+#include "driver/data_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/fake_platform.h"
+#include "driver/program_exit.h"
+
+namespace talvek {
+namespace {
+
+class DataStreamTest : public ::testing::Test {
+ protected:
+  // Runs the action; the exit code, or -1 when the program went on.
+  template <typename Action>
+  int ExitCodeOf(Action action) {
+    try {
+      action();
+    } catch (const ProgramExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+
+  MemoryFileSystem fs_;
+  StringConsole console_;
+};
+
+TEST_F(DataStreamTest, ReadsAcrossBufferBoundariesAndSeeks) {
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i % 251);
+  fs_.files["/F"] = bytes;
+  DataStream stream(fs_, console_, "/F", 64);
+  EXPECT_EQ(stream.Size(), 10000);
+  std::string got(100, '\0');
+  stream.Read(got.data(), 100);
+  EXPECT_EQ(got, bytes.substr(0, 100));
+  stream.Seek(5000);
+  stream.Read(got.data(), 100);
+  EXPECT_EQ(got, bytes.substr(5000, 100));
+  stream.Seek(10);  // backwards
+  stream.Read(got.data(), 100);
+  EXPECT_EQ(got, bytes.substr(10, 100));
+  EXPECT_EQ(stream.Position(), 110);
+  stream.Seek(9900);
+  stream.Read(got.data(), 100);
+  EXPECT_EQ(got, bytes.substr(9900));
+  EXPECT_EQ(console_.text(), "");
+}
+
+TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
+  fs_.files["/F"] = std::string(100, 'x');
+  char buffer[64];
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"missing file", [&] { DataStream(fs_, console_, "/G"); }, "Error in stream. Code: -2 Info: 2\r\n"},
+      {"read past the end",
+       [&] {
+         DataStream s(fs_, console_, "/F");
+         s.Seek(90);
+         s.Read(buffer, 20);
+       },
+       "Error in stream. Code: -3 Info: 0\r\n"},
+      {"seek past the end",
+       [&] {
+         DataStream s(fs_, console_, "/F");
+         s.Seek(1000);
+         s.Read(buffer, 1);
+       },
+       "Error in stream. Code: -3 Info: 0\r\n"},
+      {"read error",
+       [&] {
+         fs_.read_error_at = 50;
+         DataStream s(fs_, console_, "/F", 16);
+         s.Read(buffer, 40);
+         s.Read(buffer, 20);
+       },
+       "Error in stream. Code: -1 Info: 5\r\n"},
+  };
+  for (const Case& c : cases) {
+    console_.Clear();
+    fs_.read_error_at = -1;
+    EXPECT_EQ(ExitCodeOf(c.action), kExitIoError) << c.what;
+    EXPECT_EQ(console_.text(), c.line) << c.what;
+  }
+}
+
+TEST_F(DataStreamTest, ErrorWithCodeZeroOnlyRecords) {
+  fs_.files["/F"] = "abc";
+  DataStream stream(fs_, console_, "/F");
+  stream.Error(0, 7);
+  EXPECT_EQ(stream.status(), 0);
+  EXPECT_EQ(stream.error_info(), 7);
+  EXPECT_EQ(console_.text(), "");
+}
+
+}  // namespace
+}  // namespace talvek

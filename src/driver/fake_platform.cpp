@@ -1,0 +1,137 @@
+#include "driver/fake_platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/stat_app.h"
+
+namespace talvek {
+namespace {
+
+class MemoryReadFile : public ReadFile {
+ public:
+  MemoryReadFile(const std::string& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
+  int Size(int64_t& size) override {
+    size = static_cast<int64_t>(bytes_.size());
+    return 0;
+  }
+  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    got = 0;
+    if (fs_.read_error_at >= 0 && offset + static_cast<int64_t>(count) > fs_.read_error_at) {
+      return fs_.read_error;
+    }
+    if (offset >= static_cast<int64_t>(bytes_.size())) return 0;
+    got = std::min(count, bytes_.size() - static_cast<size_t>(offset));
+    bytes_.copy(buffer, got, static_cast<size_t>(offset));
+    return 0;
+  }
+
+ private:
+  const std::string& bytes_;
+  const MemoryFileSystem& fs_;
+};
+
+class MemoryReportFile : public ReportFile {
+ public:
+  MemoryReportFile(std::string& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
+  bool IsRegular() const override { return true; }
+  int Size(int64_t& size) override {
+    size = static_cast<int64_t>(bytes_.size());
+    return 0;
+  }
+  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    got = offset < static_cast<int64_t>(bytes_.size())
+              ? bytes_.copy(buffer, count, static_cast<size_t>(offset))
+              : 0;
+    return 0;
+  }
+  int Write(std::string_view text) override {
+    if (fs_.write_limit >= 0 &&
+        static_cast<int64_t>(bytes_.size() + text.size()) > fs_.write_limit) {
+      // A full disk takes what fits, then fails.
+      const auto room = static_cast<size_t>(
+          std::max<int64_t>(0, fs_.write_limit - static_cast<int64_t>(bytes_.size())));
+      bytes_ += text.substr(0, room);
+      return fs_.write_error;
+    }
+    bytes_ += text;
+    return 0;
+  }
+  int Truncate(int64_t length) override {
+    bytes_.resize(static_cast<size_t>(length));
+    return 0;
+  }
+  int Close() override { return fs_.close_error; }
+
+ private:
+  std::string& bytes_;
+  const MemoryFileSystem& fs_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, int& error) {
+  const auto it = files.find(Full(path));
+  if (it == files.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
+  return std::make_unique<MemoryReadFile>(it->second, *this);
+}
+
+std::unique_ptr<ReportFile> MemoryFileSystem::OpenAppend(const std::string& path, int& error) {
+  const auto it = files.find(Full(path));
+  if (it == files.end() || open_report_error != 0) {
+    error = it == files.end() ? ENOENT : open_report_error;
+    return nullptr;
+  }
+  return std::make_unique<MemoryReportFile>(it->second, *this);
+}
+
+std::unique_ptr<ReportFile> MemoryFileSystem::Create(const std::string& path, int& error) {
+  if (open_report_error != 0 && files.count(Full(path)) != 0) {
+    error = open_report_error;
+    return nullptr;
+  }
+  std::string& bytes = files[Full(path)];
+  bytes.clear();
+  return std::make_unique<MemoryReportFile>(bytes, *this);
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/talvek-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(File(name), std::ios::binary);
+  out << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+InProcessRun::InProcessRun(std::vector<std::string> args, CivilDate today)
+    : fs(MakeHostFileSystem()),
+      clock(today),
+      platform{std::move(args), console, *fs, clock, dos, env} {}
+
+int InProcessRun::Run() { return RunProgram(platform); }
+
+}  // namespace talvek

@@ -1,0 +1,102 @@
+#include "driver/report_output.h"
+
+#include <gtest/gtest.h>
+
+#include "calendar/target_traits.h"
+#include "driver/fake_platform.h"
+#include "driver/program_exit.h"
+
+namespace talvek {
+namespace {
+
+class ReportOutputTest : public ::testing::Test {
+ protected:
+  int Write(const std::string& name, bool overwrite, const std::string& document) {
+    try {
+      WriteReportOutput(fs_, console_, name, overwrite, document);
+    } catch (const ProgramExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+
+  MemoryFileSystem fs_;
+  StringConsole console_;
+};
+
+TEST_F(ReportOutputTest, AppendsCreatesAndReplaces) {
+  EXPECT_EQ(Write("/r/new.txt", false, "one\r\n"), -1);
+  EXPECT_EQ(Write("/r/new.txt", false, "two\r\n"), -1);
+  EXPECT_EQ(fs_.files["/r/new.txt"], "one\r\ntwo\r\n");
+  EXPECT_EQ(Write("/r/new.txt", true, "three\r\n"), -1);
+  EXPECT_EQ(fs_.files["/r/new.txt"], "three\r\n");
+  EXPECT_EQ(console_.text(), "");
+}
+
+TEST_F(ReportOutputTest, ConInAnyCaseIsTheConsole) {
+  for (const char* name : {"Con", "CON", "con"}) {
+    console_.Clear();
+    EXPECT_EQ(Write(name, true, "doc\r\n"), -1);
+    EXPECT_EQ(console_.text(), "doc\r\n");
+  }
+  EXPECT_TRUE(fs_.files.empty());
+  console_.FailChecked(32);
+  console_.Clear();
+  EXPECT_EQ(Write("Con", false, "doc\r\n"), kExitIoError);
+  EXPECT_EQ(console_.text(), "Can't write output file. Error=32\r\n");
+}
+
+TEST_F(ReportOutputTest, AFailedWriteLeavesTheOldContent) {
+  fs_.files["/r/old.txt"] = "old report\r\n";
+  fs_.write_limit = 20;  // the disk fills half-way through
+  EXPECT_EQ(Write("/r/old.txt", false, std::string(100, 'n')), kExitIoError);
+  EXPECT_EQ(console_.text(), "Can't write output file. Error=28\r\n");
+  EXPECT_EQ(fs_.files["/r/old.txt"], "old report\r\n");
+
+  console_.Clear();
+  EXPECT_EQ(Write("/r/old.txt", true, std::string(100, 'n')), kExitIoError);
+  EXPECT_EQ(fs_.files["/r/old.txt"], "");  // replaced: nothing half-written stays
+}
+
+TEST_F(ReportOutputTest, AFailedCloseIsReportedAndUndone) {
+  fs_.files["/r/old.txt"] = "old\r\n";
+  fs_.close_error = 5;
+  EXPECT_EQ(Write("/r/old.txt", false, "new\r\n"), kExitIoError);
+  EXPECT_EQ(console_.text(), "Can't write output file. Error=5\r\n");
+  EXPECT_EQ(fs_.files["/r/old.txt"], "old\r\n");
+}
+
+TEST_F(ReportOutputTest, AnExistingFileThatCannotBeAppendedToIsKept) {
+  fs_.files["/r/locked.txt"] = "keep me";
+  fs_.open_report_error = 13;
+  EXPECT_EQ(Write("/r/locked.txt", false, "doc"), kExitIoError);
+  EXPECT_EQ(console_.text(), "Can't create output file. Error=13\r\n");
+  EXPECT_EQ(fs_.files["/r/locked.txt"], "keep me");
+}
+
+TEST_F(ReportOutputTest, DosTargetsCutAnEofMarkBeforeAppending) {
+  const std::string old = std::string(200, 'a') + "end\r\n\x1A" + std::string(5, 'z');
+  for (const char* target : {"DOS", "Linux"}) {
+    const ScopedTraits traits(*FindTarget(target));
+    fs_.files["/r/dos.txt"] = old;
+    EXPECT_EQ(Write("/r/dos.txt", false, "new\r\n"), -1);
+    const bool cut = Traits().cut_eof_mark;
+    EXPECT_EQ(fs_.files["/r/dos.txt"],
+              (cut ? old.substr(0, old.find('\x1A')) : old) + "new\r\n")
+        << target;
+  }
+  // A mark further back than 128 bytes stays.
+  const ScopedTraits dos(*FindTarget("DOS"));
+  const std::string early = "\x1A" + std::string(200, 'a');
+  fs_.files["/r/early.txt"] = early;
+  EXPECT_EQ(Write("/r/early.txt", false, "x"), -1);
+  EXPECT_EQ(fs_.files["/r/early.txt"], early + "x");
+  // A failed append puts the cut-off mark back.
+  fs_.files["/r/dos.txt"] = old;
+  fs_.write_limit = static_cast<int64_t>(old.size());
+  EXPECT_EQ(Write("/r/dos.txt", false, std::string(100, 'n')), kExitIoError);
+  EXPECT_EQ(fs_.files["/r/dos.txt"], old);
+}
+
+}  // namespace
+}  // namespace talvek

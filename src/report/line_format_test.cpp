@@ -1,0 +1,79 @@
+#include "report/line_format.h"
+
+#include <gtest/gtest.h>
+
+namespace talvek {
+namespace {
+
+TEST(LineFormatTest, TenthsPercentRoundsHalvesUp) {
+  const struct {
+    int64_t part, total;
+    int32_t tenths;
+    const char* printed;
+  } cases[] = {
+      {1, 3, 333, " 33.3"},  {2, 3, 667, " 66.7"},   {1, 8, 125, " 12.5"},
+      {1, 16, 63, "  6.3"},  {5, 1000, 5, "  0.5"},  {1, 1000, 1, "  0.1"},
+      {999, 1000, 999, " 99.9"}, {0, 7, 0, "  0.0"}, {7, 7, 1000, "100.0"},
+      {5, 0, 0, "  0.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TenthsPercent(c.part, c.total), c.tenths) << c.part << "/" << c.total;
+    std::string field = FormatLine("%4d", {int64_t{c.tenths}});
+    InsertDecimalPoint(field, 4);
+    EXPECT_EQ(field, c.printed);
+  }
+  // Totals beyond 32 bits.
+  EXPECT_EQ(TenthsPercent(int64_t{1} << 40, int64_t{1} << 41), 500);
+}
+
+TEST(LineFormatTest, FieldsAreFilledOrCut) {
+  EXPECT_EQ(FormatLine("%5d|%-5d|%d", {int64_t{42}, int64_t{42}, int64_t{-42}}), "   42|42   |-42");
+  EXPECT_EQ(FormatLine("%5d", {int64_t{123456}}), "23456");
+  EXPECT_EQ(FormatLine("%9d", {int64_t{1234567890}}), "234567890");
+  EXPECT_EQ(FormatLine("%-3s|%3s|%s", {std::string_view("abcdef"), std::string_view("abcdef"),
+                                       std::string_view("x")}),
+            "abc|def|x");
+  EXPECT_EQ(FormatLine("100% sure", {}), "100% sure");
+}
+
+TEST(LineFormatTest, AddressText) {
+  EXPECT_EQ(AddressText(NodeAddress(1, 234, 56, 0)), "1:234/56");
+  EXPECT_EQ(AddressText(NodeAddress(1, 234, 56, 7)), "1:234/56.7");
+  EXPECT_EQ(AddressText(NodeAddress(65535, 65535, 65535, 65535)), "65535:65535/65535.65535");
+}
+
+TEST(LineFormatTest, StatLines) {
+  const std::string area = FormatStatLine(kAreaLineFormat, {std::string_view("NEWFILES")},
+                                          {{{1, 8}, {617, 1234}, {5, 40}, {3085, 5000}}});
+  EXPECT_EQ(area, "     NEWFILES         1  12.5       617k  50.0     5  12.5      3085k  61.7");
+  const std::string total =
+      FormatStatLine(kTotalLineFormat, {int64_t{3}, std::string_view("Total")},
+                     {{{8, 8}, {1234, 1234}, {40, 40}, {5000, 5000}}});
+  EXPECT_EQ(total, "   3 Total            8 100.0      1234k 100.0    40 100.0      5000k 100.0");
+  const std::string no_exports =
+      FormatStatLine(kTotalLineFormat, {int64_t{1}, std::string_view("Total")},
+                     {{{8, 8}, {1234, 1234}, {0, 0}, {0, 0}}});
+  EXPECT_EQ(no_exports.substr(47), "    0   0.0         0k   0.0");
+  const std::string point = FormatStatLine(kSystemLineFormat, {std::string_view("1:234/56.7")},
+                                           {{{2, 8}, {0, 1234}, {0, 0}, {0, 0}}});
+  EXPECT_EQ(point, "1:234/56.7            2  25.0         0k   0.0     0   0.0         0k   0.0");
+  const std::string wide = FormatStatLine(
+      kSystemLineFormat, {std::string_view("65535:65535/65535.65535")},
+      {{{123456, 123456}, {1234567890, 1234567890}, {0, 0}, {0, 0}}});
+  EXPECT_EQ(wide, "65535:65535/65535 23456 100.0 234567890k 100.0     0   0.0         0k   0.0");
+  for (const std::string& line : {area, total, no_exports, point, wide}) {
+    EXPECT_EQ(line.size(), 75u);
+  }
+}
+
+TEST(LineFormatTest, HeadingsAlignWithTheColumns) {
+  EXPECT_EQ(kAreaHeading.size(), 53u);
+  EXPECT_EQ(kSystemHeading.size(), 53u);
+  EXPECT_EQ(kColumnHeading.size(), 73u);
+  EXPECT_EQ(kRuler, std::string(75, '-'));
+  EXPECT_EQ(kColumnHeading.find("Count"), 18u);
+  for (size_t column : {27, 44, 56, 73}) EXPECT_EQ(kColumnHeading[column - 1], '%') << column;
+}
+
+}  // namespace
+}  // namespace talvek
