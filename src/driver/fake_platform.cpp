@@ -74,6 +74,16 @@ class MemoryReportFile : public ReportFile {
 
 }  // namespace
 
+std::string MemoryFileSystem::Full(const std::string& path) const {
+  std::string full = !path.empty() && path[0] == '/' ? path : current_directory + "/" + path;
+  if (fold_case) {
+    for (char& c : full) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return full;
+}
+
 std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, int& error) {
   const auto it = files.find(Full(path));
   if (it == files.end()) {

@@ -27,6 +27,9 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override;
   std::unique_ptr<ReportFile> Create(const std::string& path, int& error) override;
 
+  // The file's bytes under the name that a lookup of path uses.
+  std::string& File(const std::string& path) { return files[Full(path)]; }
+
   std::map<std::string, std::string> files;
   std::string current_directory = "/work";
   // Faults: reads that reach this offset fail with read_error; writes fail with write_error
@@ -37,11 +40,11 @@ class MemoryFileSystem : public FileSystem {
   int write_error = 28;  // ENOSPC
   int close_error = 0;
   int open_report_error = 0;  // fails OpenAppend and Create of existing files
+  // Names match without regard to ASCII case; the keys of files must then be upper case.
+  bool fold_case = false;
 
  private:
-  std::string Full(const std::string& path) const {
-    return !path.empty() && path[0] == '/' ? path : current_directory + "/" + path;
-  }
+  std::string Full(const std::string& path) const;
 };
 
 // A directory under the system's temporary directory, removed with its content.

@@ -1,0 +1,51 @@
+// Any parameters and ALLFIX value, with the traits of any target; then the date pictures on
+// the same text.
+#include <cstdlib>
+
+#include "calendar/date_picture.h"
+#include "calendar/target_traits.h"
+#include "driver/command_line.h"
+#include "driver/fake_platform.h"
+#include "driver/program_exit.h"
+#include "fuzz_input.h"
+
+using namespace talvek;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput input(data, size);
+  const ScopedTraits traits(AllTargets()[input.Byte() % AllTargets().size()]);
+  const FixedClock clock({static_cast<int>(1 + input.Byte() % 28),
+                          static_cast<int>(1 + input.Byte() % 12),
+                          static_cast<int>(1980 + input.Byte() % 100)});
+  InitCalendar(clock);
+  MapEnvironment env;
+  std::vector<std::string> args = SplitAtNul(input.Rest());
+  env.vars["ALLFIX"] = args.front();
+  args.erase(args.begin());
+
+  MemoryFileSystem fs;
+  for (const char* name : {"fareas.fix", "statfile.fix", "statfile.idx"}) {
+    fs.files[std::string("/work/") + name] = "";
+  }
+  StringConsole console;
+  RunOptions options;
+  const CommandLineContext context{args, env, fs, clock, console, [&] { console.Write("usage"); }};
+  try {
+    ParseCommandLine(context, options);
+    if (!options.search_path || !options.output_name) std::abort();
+    if (options.start == 0 || options.stop == 0) std::abort();
+  } catch (const ProgramExit& exit) {
+    if (exit.code != kExitOk && exit.code != kExitBadInput) std::abort();
+  }
+
+  for (const std::string& text : args) {
+    const DayNumber day = ParseDate(text, text);
+    if (day < -1 || day > kLastValidDay) std::abort();
+    if (FormatDate(text, day).size() > kMaxPictureLength) std::abort();
+    const DayNumber again = ParseDate("dd-mm-yyyy", text);
+    if (again != kNoDate && ParseDate("dd-mm-yyyy", FormatDate("dd-mm-yyyy", again)) != again) {
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+// A whole run on a data directory whose three files come from the input.
+#include <cstdlib>
+
+#include "calendar/target_traits.h"
+#include "driver/fake_platform.h"
+#include "driver/program_exit.h"
+#include "driver/stat_app.h"
+#include "fuzz_input.h"
+
+using namespace talvek;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput input(data, size);
+  const uint8_t flags = input.Byte();
+  const ScopedTraits traits(AllTargets()[flags % AllTargets().size()]);
+  const uint8_t interval = input.Byte();
+  // Paths that every target's letter case and separator lead to the same files.
+  const bool posix = Traits().path_separator == '/';
+  const std::string dir = posix ? "/d/" : "C:\\D\\";
+  const std::string report = posix ? "/OUT/OLD.REP" : "C:\\OUT\\OLD.REP";
+  MemoryFileSystem fs;
+  fs.fold_case = true;
+  fs.File(dir + "FAREAS.FIX") = input.Piece();
+  fs.File(dir + "STATFILE.IDX") = input.Piece();
+  fs.File(dir + "STATFILE.FIX") = input.Rest();
+  if (flags & 0x80) fs.File(report) = "old report\r\n";
+  fs.write_limit = (flags & 0x40) ? 300 : -1;
+
+  std::vector<std::string> args = {"-P" + dir};
+  static const char* const kIntervals[] = {"/DALL", "/D01-01-95,31-12-95", "/D01-01-1980,31-12-1999",
+                                           "/DCY", "/D14-10-94,31-10-94"};
+  args.push_back(kIntervals[interval % 5]);
+  if (flags & 0x20) args.push_back("-" + report);
+  if (flags & 0x10) args.push_back("/O");
+
+  StringConsole console;
+  const FixedClock clock({22, 12, 2026});
+  NoDosServices dos;
+  MapEnvironment env;
+  Platform platform{args, console, fs, clock, dos, env};
+  const int code = RunProgram(platform);
+  if (code != kExitOk && code != kExitIoError && code != kExitUnknownFormat) std::abort();
+  if (code != kExitOk && (flags & 0x80) && fs.File(report) != "old report\r\n" &&
+      !(flags & 0x10)) {
+    std::abort();  // a failed run must leave an existing report as it was
+  }
+  return 0;
+}
