@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.files["/d/STATFILE.FIX"] = input.Rest();
   StringConsole console;
   AreaTable areas(4, 8);
-  for (const char* name : {"A", "FILES", "NEWFILES"}) areas.Insert(std::make_unique<AreaStat>(name));
+  for (const char* name : {"A", "FILES", "NEWFILES"})
+    areas.Insert(std::make_unique<AreaStat>(name));
   SystemTable systems;
   try {
     DataStream stream(fs, console, "/d/STATFILE.FIX");

@@ -40,8 +40,8 @@ aw::HistoryEntry Entry(const char* area, aw::Date date, uint32_t bytes, const ch
 int main(int argc, char** argv) {
   const std::string root = argc > 1 ? argv[1] : "corpus";
   ::mkdir(root.c_str(), 0777);
-  const std::vector<std::string> names = {"NEWFILES", "FIDONEWS", "", "NEWFILES",
-                                          "A_NAME_LONGER_THAN_TWELVE", "abc", "ABC"};
+  const std::vector<std::string> names = {
+      "NEWFILES", "FIDONEWS", "", "NEWFILES", "A_NAME_LONGER_THAN_TWELVE", "abc", "ABC"};
   const std::vector<aw::HistoryEntry> entries = {
       Entry("NEWFILES", {14, 10, 1994}, 10240, "1:234/56", {"1:234/56.7", "1:234/57"}),
       Entry("FIDONEWS", {1, 1, 1995}, 511, "2:5020/100", {}),
@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
   Put(dir + "area_list", "odd", std::string(1, '\3') + std::string(2465, 'x'));
 
   const uint32_t start = 138792 + 5400;  // in 1994
-  Put(dir + "history", "all", Word32(static_cast<uint32_t>(index.size())) + Word32(138792) +
-                                  Word32(175316) + history);
-  Put(dir + "history", "october", Word32(static_cast<uint32_t>(index.size())) + Word32(start) +
-                                      Word32(start + 400) + history);
-  Put(dir + "history", "short", Word32(8 * 9) + Word32(138792) + Word32(175316) +
-                                    history.substr(0, 70));
+  Put(dir + "history", "all",
+      Word32(static_cast<uint32_t>(index.size())) + Word32(138792) + Word32(175316) + history);
+  Put(dir + "history", "october",
+      Word32(static_cast<uint32_t>(index.size())) + Word32(start) + Word32(start + 400) + history);
+  Put(dir + "history", "short",
+      Word32(8 * 9) + Word32(138792) + Word32(175316) + history.substr(0, 70));
 
   using namespace std::string_literals;
   const std::string lines[] = {
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
       "\0/Dcw\0/O\0/var/log/fido/talvek.rep"s,
       "C:\\ALLFIX\0/PC:\\FIX\0/D14-10-1994,31-10-1994\0--help"s,
       "\0/Dxx\0?"s,
-      "\0dd-mm-yy\0nnn d, yyyy (www)\0" "14-10-94\0/D01/12/26,21/12/26\0--version"s,
+      "\0dd-mm-yy\0nnn d, yyyy (www)\0"
+      "14-10-94\0/D01/12/26,21/12/26\0--version"s,
   };
   n = 0;
   for (const std::string& line : lines) {

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.write_limit = (flags & 0x40) ? 300 : -1;
 
   std::vector<std::string> args = {"-P" + dir};
-  static const char* const kIntervals[] = {"/DALL", "/D01-01-95,31-12-95", "/D01-01-1980,31-12-1999",
-                                           "/DCY", "/D14-10-94,31-10-94"};
+  static const char* const kIntervals[] = {
+      "/DALL", "/D01-01-95,31-12-95", "/D01-01-1980,31-12-1999", "/DCY", "/D14-10-94,31-10-94"};
   args.push_back(kIntervals[interval % 5]);
   if (flags & 0x20) args.push_back("-" + report);
   if (flags & 0x10) args.push_back("/O");
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Platform platform{args, console, fs, clock, dos, env};
   const int code = RunProgram(platform);
   if (code != kExitOk && code != kExitIoError && code != kExitUnknownFormat) std::abort();
-  if (code != kExitOk && (flags & 0x80) && fs.File(report) != "old report\r\n" &&
-      !(flags & 0x10)) {
+  if (code != kExitOk && (flags & 0x80) && fs.File(report) != "old report\r\n" && !(flags & 0x10)) {
     std::abort();  // a failed run must leave an existing report as it was
   }
   return 0;

@@ -18,9 +18,20 @@ class AreaStat {
   explicit AreaStat(std::string name) : Name(std::move(name)) {}
   virtual ~AreaStat() = default;
 
-  virtual void AddExport(int64_t count, int64_t size);
+  void AddExport(int64_t count, int64_t size) {
+    ExportCount += count;
+    ExportSize += size;
+  }
   // Moves the first and last import dates; an invalid date moves neither.
-  virtual void AddImport(int64_t count, int64_t size, DayNumber date);
+  void AddImport(int64_t count, int64_t size, DayNumber date) {
+    if (date != kNoDate) {
+      if (LastImport < date) LastImport = date;
+      if (FirstImport == 0) FirstImport = date;
+      if (date < FirstImport) FirstImport = date;
+    }
+    ImportCount += count;
+    ImportSize += size;
+  }
   bool HasTraffic() const { return ImportCount != 0 || ExportCount != 0; }
 
   std::string Name;

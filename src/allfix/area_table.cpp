@@ -48,7 +48,8 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
       area = std::make_unique<AreaStat430>(stream);
     }
     // The first record of a name wins; nameless records are dropped.
-    if (!area->Name.empty()) table->Insert(std::move(area));
+    if (!area->Name.empty() && table->Find(ShortName(area->Name)) == nullptr)
+      table->Append(std::move(area));
     if (i % 16 == 0) ShowAreaProgress(console, i, count);
   }
   console.Write("Read areas list Complete.\r\n");
@@ -60,27 +61,25 @@ int AreaTable::Compare(const AreaStat& a, const AreaStat& b) const {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+void AreaTable::Inserted(AreaStat& item) {
+  index_.Add(ShortName(item.Name), &item);
+}
+
 void AreaTable::AddTraffic(const TrafficRecord& record, Console& console) {
-  const AreaStat probe(record.AreaName.substr(0, AreaStat::kMaxNameLength));
-  size_t index;
-  AreaStat* area;
-  if (Search(probe, index)) {
-    area = &At(index);
-  } else {
+  AreaStat* area = Find(record.AreaName);
+  if (area == nullptr) {
     HasUnknown = true;
-    auto unknown = std::make_unique<AreaStat>(probe.Name);
+    auto unknown = std::make_unique<AreaStat>(record.AreaName.str());
     unknown->Unknown = true;
-    area = &InsertAt(index, std::move(unknown));
-    console.Write("Found unknown fileecho: " + record.AreaName + "\r\n");
+    area = &Append(std::move(unknown));
+    console.Write("Found unknown fileecho: " + record.AreaName.str() + "\r\n");
   }
   area->AddImport(1, record.Size, record.Day);
   area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size);
 }
 
 void AreaTable::NoteDateOnly(const TrafficRecord& record) {
-  const AreaStat probe(record.AreaName.substr(0, AreaStat::kMaxNameLength));
-  size_t index;
-  if (Search(probe, index)) At(index).AddImport(0, 0, record.Day);
+  if (AreaStat* area = Find(record.AreaName)) area->AddImport(0, 0, record.Day);
 }
 
 }  // namespace talvek

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "allfix/area_stat.h"
+#include "allfix/hash_index.h"
+#include "allfix/short_name.h"
 #include "allfix/sorted_table.h"
 #include "allfix/traffic_record.h"
 #include "driver/console.h"
@@ -30,7 +32,16 @@ class AreaTable : public SortedTable<AreaStat> {
   // An entry outside the interval: only a known area's import dates move.
   virtual void NoteDateOnly(const TrafficRecord& record);
 
+  // The area of that name, null when there is none.
+  AreaStat* Find(const ShortName& name) const { return index_.Find(name); }
+
   bool HasUnknown = false;
+
+ protected:
+  void Inserted(AreaStat& item) override;
+
+ private:
+  HashIndex<ShortName, AreaStat> index_;
 };
 
 void ShowAreaProgress(Console& console, int64_t i, int64_t count);

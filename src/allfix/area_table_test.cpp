@@ -35,7 +35,7 @@ class AreaTableTest : public ::testing::Test {
   static TrafficRecord Record(const std::string& area, DayNumber day, int64_t size,
                               uint16_t destinations) {
     TrafficRecord record;
-    record.AreaName = area;
+    record.AreaName = ShortName(area);
     record.Day = day;
     record.Size = size;
     record.DestCount = destinations;
@@ -55,10 +55,9 @@ TEST_F(AreaTableTest, RecordSizesOfEveryTarget) {
     bool readable;
   };
   const Case cases[] = {
-      {"Linux", 2535, true}, {"Linux", 2539, true}, {"Linux", 2464, true},
-      {"DOS", 2535, true},   {"DOS", 2539, false},  {"DPMI", 2539, false},
-      {"OS2", 2539, true},   {"OS2", 2535, false},  {"OS2", 2464, true},
-      {"Win32", 2539, true},
+      {"Linux", 2535, true}, {"Linux", 2539, true}, {"Linux", 2464, true}, {"DOS", 2535, true},
+      {"DOS", 2539, false},  {"DPMI", 2539, false}, {"OS2", 2539, true},   {"OS2", 2535, false},
+      {"OS2", 2464, true},   {"Win32", 2539, true},
   };
   for (const Case& c : cases) {
     const ScopedTraits traits(*FindTarget(c.target));
@@ -90,11 +89,10 @@ TEST_F(AreaTableTest, EmptyFileIsFormat431WithoutProgress) {
 }
 
 TEST_F(AreaTableTest, NamesAreSortedBytewiseAndCutToTwelve) {
-  auto table = Load(EncodeAreaList({"abc", "ABCD", "", "ABC", "Z", "ABC", "NAME_OF_TWENTY_CHARS"},
-                                   2464));
+  auto table =
+      Load(EncodeAreaList({"abc", "ABCD", "", "ABC", "Z", "ABC", "NAME_OF_TWENTY_CHARS"}, 2464));
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(Names(*table),
-            (std::vector<std::string>{"ABC", "ABCD", "NAME_OF_TWEN", "Z", "abc"}));
+  EXPECT_EQ(Names(*table), (std::vector<std::string>{"ABC", "ABCD", "NAME_OF_TWEN", "Z", "abc"}));
   EXPECT_FALSE(table->HasUnknown);
 }
 
@@ -164,7 +162,8 @@ TEST_F(AreaTableTest, UnknownAreasAreAddedAndAnnouncedOnce) {
 TEST_F(AreaTableTest, ExportKilobytesDoNotOverflow) {
   auto table = Load(EncodeAreaList({"BIG"}, 2535));
   const int64_t four_gigabytes_in_kb = int64_t{1} << 22;
-  for (int i = 0; i < 2; ++i) table->AddTraffic(Record("BIG", 100, four_gigabytes_in_kb, 65535), console_);
+  for (int i = 0; i < 2; ++i)
+    table->AddTraffic(Record("BIG", 100, four_gigabytes_in_kb, 65535), console_);
   EXPECT_EQ(table->At(0).ExportCount, 2 * 65535);
   EXPECT_EQ(table->At(0).ExportSize, 2 * 65535 * four_gigabytes_in_kb);
 }

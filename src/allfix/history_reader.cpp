@@ -21,15 +21,19 @@ void ShowHistoryProgress(Console& console, int64_t i, int64_t count) {
 void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas,
                  SystemTable& systems) {
   const int64_t count = HistoryRecordCount(input.fs, input.console, input.search_path);
+  TrafficRecord record;
   for (int64_t i = 0; i < count; ++i) {
-    const TrafficRecord record = TrafficRecord::Load(stream);
+    record.DecodeFrom(stream.View(TrafficRecord::kEncodedSize));
+    const int64_t address_bytes =
+        int64_t{record.DestCount} * static_cast<int64_t>(NodeAddress::kEncodedSize);
     if (input.start <= record.Day && record.Day <= input.stop) {
       SystemStat origin(record.Origin);
       origin.ImportCount = 1;
       origin.ImportSize = record.Size;
       systems.AddOrMerge(origin);
+      const uint8_t* addresses = stream.View(static_cast<size_t>(address_bytes));
       for (uint16_t d = 0; d < record.DestCount; ++d) {
-        SystemStat destination(NodeAddress::Load(stream));
+        SystemStat destination(NodeAddress::Decode(addresses + d * NodeAddress::kEncodedSize));
         destination.ExportCount = 1;
         destination.ExportSize = record.Size;
         systems.AddOrMerge(destination);
@@ -37,8 +41,7 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
       areas.AddTraffic(record, input.console);
     } else {
       areas.NoteDateOnly(record);
-      stream.Seek(stream.Position() +
-                  int64_t{record.DestCount} * static_cast<int64_t>(NodeAddress::kEncodedSize));
+      stream.Seek(stream.Position() + address_bytes);
     }
     if (i % 256 == 0) ShowHistoryProgress(input.console, i, count);
   }

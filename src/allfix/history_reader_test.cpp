@@ -11,7 +11,9 @@ namespace {
 
 namespace aw = allfix_writer;
 
-aw::Address A(const char* text) { return *aw::ParseAddress(text); }
+aw::Address A(const char* text) {
+  return *aw::ParseAddress(text);
+}
 
 aw::HistoryEntry Entry(const std::string& area, aw::Date date, uint32_t bytes, const char* origin,
                        std::vector<const char*> destinations = {}) {
@@ -25,14 +27,17 @@ aw::HistoryEntry Entry(const std::string& area, aw::Date date, uint32_t bytes, c
   return entry;
 }
 
-DayNumber D(int day, int month, int year) { return DateToDayNumber(day, month, year); }
+DayNumber D(int day, int month, int year) {
+  return DateToDayNumber(day, month, year);
+}
 
 class HistoryReaderTest : public ::testing::Test {
  protected:
   // Reads the entries into tables whose known areas are given; false when the program ended.
   bool Read(const std::vector<aw::HistoryEntry>& entries, DayNumber start, DayNumber stop,
             std::vector<std::string> known = {"KNOWN"}) {
-    if (!fs_.files.count("/d/statfile.idx")) fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
+    if (!fs_.files.count("/d/statfile.idx"))
+      fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
     fs_.files["/d/STATFILE.FIX"] = aw::EncodeHistory(entries) + trailing_;
     areas_ = std::make_unique<AreaTable>(8, 8);
     for (const std::string& name : known) areas_->Insert(std::make_unique<AreaStat>(name));
@@ -72,10 +77,10 @@ class HistoryReaderTest : public ::testing::Test {
 
 TEST_F(HistoryReaderTest, CountsBothEndsOfTheIntervalInAnyOrder) {
   const std::vector<aw::HistoryEntry> entries = {
-      Entry("KNOWN", {31, 10, 1994}, 1024, "1:1/1"),   // stop day
-      Entry("KNOWN", {1, 11, 1994}, 1024, "1:1/1"),    // after
-      Entry("KNOWN", {14, 10, 1994}, 1024, "1:1/1"),   // start day
-      Entry("KNOWN", {13, 10, 1994}, 1024, "1:1/1"),   // before
+      Entry("KNOWN", {31, 10, 1994}, 1024, "1:1/1"),  // stop day
+      Entry("KNOWN", {1, 11, 1994}, 1024, "1:1/1"),   // after
+      Entry("KNOWN", {14, 10, 1994}, 1024, "1:1/1"),  // start day
+      Entry("KNOWN", {13, 10, 1994}, 1024, "1:1/1"),  // before
       Entry("KNOWN", {20, 10, 1994}, 1024, "1:1/1"),
   };
   ASSERT_TRUE(Read(entries, D(14, 10, 1994), D(31, 10, 1994)));
@@ -128,9 +133,9 @@ TEST_F(HistoryReaderTest, DestinationsAreReadOrSkippedExactly) {
   std::vector<const char*> all(65535, "2:2/3");
   const std::vector<aw::HistoryEntry> entries = {
       Entry("KNOWN", {1, 1, 1990}, 1024, "2:2/1", five),  // skipped: 40 bytes
-      Entry("KNOWN", {1, 6, 1995}, 1024, "2:2/1"),         // counted, no destinations
-      Entry("KNOWN", {1, 1, 1990}, 1024, "2:2/1", all),    // skipped: 524,280 bytes
-      Entry("KNOWN", {2, 6, 1995}, 1024, "2:2/4", all),    // read
+      Entry("KNOWN", {1, 6, 1995}, 1024, "2:2/1"),        // counted, no destinations
+      Entry("KNOWN", {1, 1, 1990}, 1024, "2:2/1", all),   // skipped: 524,280 bytes
+      Entry("KNOWN", {2, 6, 1995}, 1024, "2:2/4", all),   // read
       Entry("KNOWN", {3, 6, 1995}, 1024, "2:2/5", {"2:2/6"}),
   };
   ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
@@ -187,7 +192,8 @@ TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
   std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
   bytes[0] = static_cast<char>(255);
   bytes[17] = static_cast<char>(200);
-  const TrafficRecord record = TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data()));
+  const TrafficRecord record =
+      TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data()));
   EXPECT_EQ(record.AreaName, "ABCDEFGHIJKL");
   EXPECT_EQ(record.FileName.size(), 12u);
   EXPECT_EQ(record.Day, D(1, 6, 1995));

@@ -2,6 +2,7 @@
 #ifndef TALVEK_ALLFIX_SORTED_TABLE_H_
 #define TALVEK_ALLFIX_SORTED_TABLE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -24,6 +25,7 @@ class SortedTable {
 
   // True when an equal item is present; index is that item's or the insertion position.
   bool Search(const T& key, size_t& index) const {
+    Order();
     bool found = false;
     ptrdiff_t lo = 0;
     ptrdiff_t hi = static_cast<ptrdiff_t>(items_.size()) - 1;
@@ -48,23 +50,56 @@ class SortedTable {
   std::unique_ptr<T> Insert(std::unique_ptr<T> item) {
     size_t index;
     if (Search(*item, index)) return item;
-    InsertAt(index, std::move(item));
+    Reserve();
+    T& stored = **items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), std::move(item));
+    Inserted(stored);
     return nullptr;
   }
 
-  // index must come from a Search for this item that found nothing.
-  T& InsertAt(size_t index, std::unique_ptr<T> item) {
-    if (items_.size() == items_.capacity()) items_.reserve(items_.capacity() + growth_step_);
-    return **items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), std::move(item));
+  // Stores an item that the caller knows to be absent. Putting it in its place waits until the
+  // table is next searched or read, so that many appends cost one sort instead of many moves.
+  T& Append(std::unique_ptr<T> item) {
+    Reserve();
+    if (!items_.empty() && Compare(*items_.back(), *item) > 0) ordered_ = false;
+    items_.push_back(std::move(item));
+    Inserted(*items_.back());
+    return *items_.back();
   }
 
   size_t Count() const { return items_.size(); }
-  T& At(size_t index) { return *items_[index]; }
-  const T& At(size_t index) const { return *items_[index]; }
+  T& At(size_t index) {
+    Order();
+    return *items_[index];
+  }
+  const T& At(size_t index) const {
+    Order();
+    return *items_[index];
+  }
   size_t Capacity() const { return items_.capacity(); }
 
+ protected:
+  // Called for every item the table takes; items never move in memory once stored.
+  virtual void Inserted(T&) {}
+
  private:
-  std::vector<std::unique_ptr<T>> items_;
+  void Reserve() {
+    // At least the growth step, and geometric so that a large table grows in few steps.
+    if (items_.size() == items_.capacity()) {
+      items_.reserve(std::max(items_.capacity() + growth_step_, items_.capacity() * 2));
+    }
+  }
+
+  void Order() const {
+    if (ordered_) return;
+    std::sort(items_.begin(), items_.end(),
+              [this](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+                return Compare(*a, *b) < 0;
+              });
+    ordered_ = true;
+  }
+
+  mutable std::vector<std::unique_ptr<T>> items_;
+  mutable bool ordered_ = true;
   size_t growth_step_;
 };
 

@@ -23,7 +23,8 @@ TEST(SortedTableTest, SearchGivesTheEqualItemOrTheInsertionPosition) {
   size_t index = 99;
   EXPECT_FALSE(table.Search({5, 0}, index));
   EXPECT_EQ(index, 0u);
-  for (int key : {30, 10, 20, 40}) EXPECT_EQ(table.Insert(std::make_unique<Item>(Item{key, 0})), nullptr);
+  for (int key : {30, 10, 20, 40})
+    EXPECT_EQ(table.Insert(std::make_unique<Item>(Item{key, 0})), nullptr);
   const struct {
     int key;
     bool found;
@@ -53,6 +54,22 @@ TEST(SortedTableTest, GrowsByItsStepAndStaysSorted) {
   ASSERT_EQ(table.Count(), 20u);
   for (size_t i = 0; i < table.Count(); ++i) EXPECT_EQ(table.At(i).key, static_cast<int>(i) + 1);
   EXPECT_GE(table.Capacity(), 20u);
+}
+
+TEST(SortedTableTest, AppendedItemsAreInOrderWhenNextRead) {
+  IntTable table;
+  std::vector<Item*> stored;
+  for (int key : {50, 10, 40, 20, 30})
+    stored.push_back(&table.Append(std::make_unique<Item>(Item{key, key})));
+  size_t index;
+  EXPECT_TRUE(table.Search({40, 0}, index));
+  EXPECT_EQ(index, 3u);
+  for (size_t i = 0; i < table.Count(); ++i)
+    EXPECT_EQ(table.At(i).key, 10 * (static_cast<int>(i) + 1));
+  EXPECT_EQ(stored[0], &table.At(4));  // items keep their place in memory
+  EXPECT_NE(table.Insert(std::make_unique<Item>(Item{20, 0})), nullptr);
+  EXPECT_EQ(table.Insert(std::make_unique<Item>(Item{25, 0})), nullptr);
+  EXPECT_EQ(table.At(2).key, 25);
 }
 
 }  // namespace

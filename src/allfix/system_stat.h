@@ -8,16 +8,16 @@
 
 namespace talvek {
 
-class SystemStat : public NodeAddress {
+class SystemStat final : public NodeAddress {
  public:
   SystemStat() = default;
   explicit SystemStat(const NodeAddress& address) : NodeAddress(address) {}
 
-  virtual void AddExport(int64_t count, int64_t size) {
+  void AddExport(int64_t count, int64_t size) {
     ExportCount += count;
     ExportSize += size;
   }
-  virtual void AddImport(int64_t count, int64_t size) {
+  void AddImport(int64_t count, int64_t size) {
     ImportCount += count;
     ImportSize += size;
   }

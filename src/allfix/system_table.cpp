@@ -18,15 +18,17 @@ int SystemTable::Compare(const SystemStat& a, const SystemStat& b) const {
   return CompareWord(a.Point, b.Point);
 }
 
+void SystemTable::Inserted(SystemStat& item) {
+  index_.Add(AddressKey(item), &item);
+}
+
 void SystemTable::AddOrMerge(const SystemStat& item) {
-  size_t index;
-  if (Search(item, index)) {
-    SystemStat& entry = At(index);
-    entry.AddImport(item.ImportCount, item.ImportSize);
-    entry.AddExport(item.ExportCount, item.ExportSize);
-  } else {
-    InsertAt(index, std::make_unique<SystemStat>(item));
+  if (SystemStat* entry = Find(item)) {
+    entry->AddImport(item.ImportCount, item.ImportSize);
+    entry->AddExport(item.ExportCount, item.ExportSize);
+    return;
   }
+  Append(std::make_unique<SystemStat>(item));
 }
 
 }  // namespace talvek

@@ -19,23 +19,29 @@ int64_t TrafficRecord::Kilobytes(uint32_t bytes) {
   return (bytes >> 10) + ((bytes & 1023) >= 512 ? 1 : 0);
 }
 
+void TrafficRecord::DecodeFrom(const uint8_t* bytes) {
+  AreaName.Decode(bytes + kAreaNameOffset);
+  const uint32_t packed = DecodeFixed32(bytes + kDateTimeOffset);
+  if (packed >> 16 != cached_date_) {
+    cached_date_ = packed >> 16;
+    cached_day_ = PackedDateToDayNumber(packed);
+  }
+  Day = cached_day_;
+  Seconds = PackedTimeToSeconds(packed);
+  FileName.Decode(bytes + kFileNameOffset);
+  Size = Kilobytes(DecodeFixed32(bytes + kSizeOffset));
+  Origin = NodeAddress::Decode(bytes + kOriginOffset);
+  DestCount = DecodeFixed16(bytes + kDestCountOffset);
+}
+
 TrafficRecord TrafficRecord::Decode(const uint8_t* bytes) {
   TrafficRecord record;
-  record.AreaName = DecodeCountedString(bytes + kAreaNameOffset, kMaxNameLength);
-  const uint32_t packed = DecodeFixed32(bytes + kDateTimeOffset);
-  record.Day = PackedDateToDayNumber(packed);
-  record.Seconds = PackedTimeToSeconds(packed);
-  record.FileName = DecodeCountedString(bytes + kFileNameOffset, kMaxNameLength);
-  record.Size = Kilobytes(DecodeFixed32(bytes + kSizeOffset));
-  record.Origin = NodeAddress::Decode(bytes + kOriginOffset);
-  record.DestCount = DecodeFixed16(bytes + kDestCountOffset);
+  record.DecodeFrom(bytes);
   return record;
 }
 
 TrafficRecord TrafficRecord::Load(DataStream& stream) {
-  uint8_t bytes[kEncodedSize];
-  stream.Read(bytes, sizeof bytes);
-  return Decode(bytes);
+  return Decode(stream.View(kEncodedSize));
 }
 
 }  // namespace talvek

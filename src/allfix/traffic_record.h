@@ -7,6 +7,7 @@
 #include <string>
 
 #include "allfix/node_address.h"
+#include "allfix/short_name.h"
 #include "calendar/day_number.h"
 #include "driver/data_stream.h"
 
@@ -16,22 +17,28 @@ class TrafficRecord {
  public:
   // The fixed part of a STATFILE.FIX entry; DestCount addresses of 8 bytes follow it.
   static constexpr size_t kEncodedSize = 48;
-  static constexpr size_t kMaxNameLength = 12;
 
   virtual ~TrafficRecord() = default;
 
   static TrafficRecord Decode(const uint8_t* bytes);
+  // Decodes into this record, reusing its storage; the history reader does so for each entry.
+  void DecodeFrom(const uint8_t* bytes);
   static TrafficRecord Load(DataStream& stream);
   // Whole kilobytes of 1024 bytes, halves rounded up.
   static int64_t Kilobytes(uint32_t bytes);
 
-  std::string AreaName;
+  ShortName AreaName;
   DayNumber Day = 0;
   int32_t Seconds = 0;
-  std::string FileName;
+  ShortName FileName;
   int64_t Size = 0;
   NodeAddress Origin;
   uint16_t DestCount = 0;
+
+ private:
+  // Entries come in date order, many on one day: the last date half converted is kept.
+  uint32_t cached_date_ = 0;
+  DayNumber cached_day_ = PackedDateToDayNumber(0);
 };
 
 }  // namespace talvek

@@ -5,7 +5,9 @@
 namespace talvek {
 namespace {
 
-DayNumber D(int day, int month, int year) { return DateToDayNumber(day, month, year); }
+DayNumber D(int day, int month, int year) {
+  return DateToDayNumber(day, month, year);
+}
 
 TEST(RelativePeriodTest, WeeksStartOnMonday) {
   FixedClock clock({5, 3, 1995});  // a Sunday
@@ -34,7 +36,8 @@ TEST(RelativePeriodTest, Months) {
   for (const Case& c : cases) {
     const FixedClock clock(c.today);
     SCOPED_TRACE(testing::Message() << c.today.day << "." << c.today.month << "." << c.today.year);
-    EXPECT_EQ(CurrentMonthStart(clock), D(c.month_start.day, c.month_start.month, c.month_start.year));
+    EXPECT_EQ(CurrentMonthStart(clock),
+              D(c.month_start.day, c.month_start.month, c.month_start.year));
     EXPECT_EQ(CurrentMonthEnd(clock), D(c.month_end.day, c.month_end.month, c.month_end.year));
     EXPECT_EQ(PreviousMonthStart(clock),
               D(c.previous_start.day, c.previous_start.month, c.previous_start.year));

@@ -7,7 +7,9 @@
 namespace talvek {
 namespace {
 
-const TargetTraits& Target(const char* name) { return *FindTarget(name); }
+const TargetTraits& Target(const char* name) {
+  return *FindTarget(name);
+}
 
 TEST(TextUtilsTest, TrimBlanks) {
   EXPECT_EQ(TrimBlanks("  a b  "), "a b");
@@ -40,7 +42,9 @@ TEST(TextUtilsTest, UpperCaseWithTheBuiltInTable) {
   NoDosServices no_dos;
   const ScopedTraits dos(Target("DOS"));
   InitCountryCase(no_dos);
-  const auto up = [](int code) { return static_cast<uint8_t>(UpCaseChar(static_cast<char>(code))); };
+  const auto up = [](int code) {
+    return static_cast<uint8_t>(UpCaseChar(static_cast<char>(code)));
+  };
   EXPECT_EQ(up(130), 'E');
   EXPECT_EQ(up(132), 142);
   EXPECT_EQ(up(164), 165);

@@ -10,7 +10,9 @@
 namespace talvek {
 namespace {
 
-DayNumber D(int day, int month, int year) { return DateToDayNumber(day, month, year); }
+DayNumber D(int day, int month, int year) {
+  return DateToDayNumber(day, month, year);
+}
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -25,8 +27,8 @@ class CommandLineTest : public ::testing::Test {
   int Parse(std::vector<std::string> args) {
     options_ = RunOptions();
     args_ = std::move(args);
-    const CommandLineContext context{args_, env_, fs_, clock_, console_,
-                                     [this] { console_.Write("<usage>\r\n"); }};
+    const CommandLineContext context{args_,  env_,     fs_,
+                                     clock_, console_, [this] { console_.Write("<usage>\r\n"); }};
     try {
       ParseCommandLine(context, options_);
     } catch (const ProgramExit& exit) {

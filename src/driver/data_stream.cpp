@@ -8,7 +8,7 @@ namespace talvek {
 
 DataStream::DataStream(FileSystem& fs, Console& console, const std::string& name,
                        size_t buffer_size)
-    : console_(console), buffer_(buffer_size) {
+    : console_(console), buffer_size_(buffer_size) {
   int error = 0;
   file_ = fs.OpenRead(name, error);
   if (!file_) Error(kStreamInitError, error);
@@ -34,6 +34,7 @@ int64_t DataStream::Size() {
 }
 
 bool DataStream::Fill() {
+  if (buffer_.empty()) buffer_.resize(buffer_size_);
   size_t got = 0;
   const int error = file_->ReadAt(position_, buffer_.data(), buffer_.size(), got);
   if (error != 0) Error(kStreamAccessError, error);
@@ -57,6 +58,23 @@ void DataStream::Read(void* destination, size_t count) {
     count -= n;
     position_ += static_cast<int64_t>(n);
   }
+}
+
+const uint8_t* DataStream::View(size_t count) {
+  int64_t offset = position_ - buffer_start_;
+  const bool buffered = offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_;
+  if (!buffered) {
+    if (count > buffer_size_) {
+      scratch_.resize(count);
+      Read(scratch_.data(), count);
+      return scratch_.data();
+    }
+    Fill();
+    if (buffer_length_ < count) Error(kStreamReadError, 0);
+    offset = 0;
+  }
+  position_ += static_cast<int64_t>(count);
+  return reinterpret_cast<const uint8_t*>(buffer_.data()) + offset;
 }
 
 }  // namespace talvek

@@ -22,7 +22,9 @@ enum StreamErrorCode : int {
 
 class DataStream {
  public:
-  static constexpr size_t kDefaultBufferSize = 4096;
+  // Few system calls for a history of hundreds of megabytes, and small enough to stay in the
+  // processor's cache beside the tables that the history is counted into.
+  static constexpr size_t kDefaultBufferSize = 64 * 1024;
 
   DataStream(FileSystem& fs, Console& console, const std::string& name,
              size_t buffer_size = kDefaultBufferSize);
@@ -32,6 +34,8 @@ class DataStream {
 
   // Reads exactly count bytes, or ends the program.
   void Read(void* destination, size_t count);
+  // Like Read, without the copy: the bytes stay valid until the next call on the stream.
+  const uint8_t* View(size_t count);
   int64_t Size();
   int64_t Position() const { return position_; }
   // Moving past the end is allowed; the next read then fails.
@@ -48,8 +52,10 @@ class DataStream {
 
   Console& console_;
   std::unique_ptr<ReadFile> file_;
-  std::vector<char> buffer_;
-  int64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  size_t buffer_size_;
+  std::vector<char> buffer_;      // allocated by the first read
+  std::vector<uint8_t> scratch_;  // for views longer than the buffer
+  int64_t buffer_start_ = 0;      // file offset of buffer_[0]
   size_t buffer_length_ = 0;
   int64_t position_ = 0;
   int64_t size_ = -1;  // queried once

@@ -56,7 +56,8 @@ TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
     const char* line;
   };
   const Case cases[] = {
-      {"missing file", [&] { DataStream(fs_, console_, "/G"); }, "Error in stream. Code: -2 Info: 2\r\n"},
+      {"missing file", [&] { DataStream(fs_, console_, "/G"); },
+       "Error in stream. Code: -2 Info: 2\r\n"},
       {"read past the end",
        [&] {
          DataStream s(fs_, console_, "/F");

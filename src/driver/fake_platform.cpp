@@ -114,8 +114,8 @@ std::unique_ptr<ReportFile> MemoryFileSystem::Create(const std::string& path, in
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/talvek-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/talvek-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -138,10 +138,11 @@ std::string TempDir::Read(const std::string& name) const {
 }
 
 InProcessRun::InProcessRun(std::vector<std::string> args, CivilDate today)
-    : fs(MakeHostFileSystem()),
-      clock(today),
-      platform{std::move(args), console, *fs, clock, dos, env} {}
+    : fs(MakeHostFileSystem()), clock(today), platform{std::move(args), console, *fs,
+                                                       clock,           dos,     env} {}
 
-int InProcessRun::Run() { return RunProgram(platform); }
+int InProcessRun::Run() {
+  return RunProgram(platform);
+}
 
 }  // namespace talvek

@@ -317,7 +317,9 @@ class PosixPlatform : public HostPlatform {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeHostFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> MakeHostFileSystem() {
+  return std::make_unique<PosixFileSystem>();
+}
 
 std::unique_ptr<HostPlatform> MakeHostPlatform(int argc, char** argv) {
   return std::make_unique<PosixPlatform>(argc, argv);

@@ -81,8 +81,7 @@ TEST_F(ReportOutputTest, DosTargetsCutAnEofMarkBeforeAppending) {
     fs_.files["/r/dos.txt"] = old;
     EXPECT_EQ(Write("/r/dos.txt", false, "new\r\n"), -1);
     const bool cut = Traits().cut_eof_mark;
-    EXPECT_EQ(fs_.files["/r/dos.txt"],
-              (cut ? old.substr(0, old.find('\x1A')) : old) + "new\r\n")
+    EXPECT_EQ(fs_.files["/r/dos.txt"], (cut ? old.substr(0, old.find('\x1A')) : old) + "new\r\n")
         << target;
   }
   // A mark further back than 128 bytes stays.

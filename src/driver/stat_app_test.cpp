@@ -81,9 +81,10 @@ TEST_F(StatAppTest, WholeRunToTheConsole) {
   ASSERT_EQ(run.Run(), 0) << run.console.text();
   const std::string& out = run.console.text();
   EXPECT_EQ(out.substr(0, out.find("\xFE")),
-            Banner() + "Read areas list 0%\rRead areas list Complete.\r\n"
-                       "Read history info 0%\rFound unknown fileecho: LOST\r\n"
-                       "Read history info Complete.\r\n");
+            Banner() +
+                "Read areas list 0%\rRead areas list Complete.\r\n"
+                "Read history info 0%\rFound unknown fileecho: LOST\r\n"
+                "Read history info Complete.\r\n");
   EXPECT_NE(out.find("\xFE Based on data from 14-10-1994 00:00:00\r\n"
                      "                  to 31-10-1994 23:59:59\r\n\r\n"),
             std::string::npos);
@@ -92,8 +93,7 @@ TEST_F(StatAppTest, WholeRunToTheConsole) {
   EXPECT_NE(out.find("   3 Total            2 100.0        12k 100.0     2 100.0        20k"),
             std::string::npos);
   const std::string trailer = "TALVEK v." + std::string(Traits().version_tag) + " " +
-                              std::string(BuildTime()) + " " + std::string(Attribution()) +
-                              "\r\n";
+                              std::string(BuildTime()) + " " + std::string(Attribution()) + "\r\n";
   EXPECT_EQ(out.substr(out.size() - trailer.size()), trailer);
   EXPECT_EQ(BuildTime().size(), 19u);
 }

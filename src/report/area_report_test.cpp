@@ -13,9 +13,7 @@ AreaStat& Add(AreaTable& table, const std::string& name, int64_t imports, int64_
   area->ExportCount = exports;
   area->ExportSize = exports * 10;
   area->Unknown = unknown;
-  size_t index;
-  table.Search(*area, index);
-  return table.InsertAt(index, std::move(area));
+  return table.Append(std::move(area));
 }
 
 std::string Lines(std::initializer_list<std::string_view> lines) {
@@ -85,23 +83,22 @@ TEST(AreaReportTest, NoTrafficList) {
   Add(table, "BUSY", 0, 1);
   ReportText file;
   PrintNoTraffic(file, table);
-  EXPECT_EQ(file.text(), Lines({"Areas with no traffic", "",
-                                "     AreaName     First import  Last import",
-                                std::string(43, '-'),
-                                std::string("     HALF") + std::string(9, ' ') + "  -  -    " +
-                                    "    28-09-1995",
-                                "     NEVER        n/a           n/a",
-                                "     NEWFILES     01-02-1995    28-09-1995",
-                                std::string(43, '-'), "   3 Total", "", ""}));
+  EXPECT_EQ(
+      file.text(),
+      Lines({"Areas with no traffic", "", "     AreaName     First import  Last import",
+             std::string(43, '-'),
+             std::string("     HALF") + std::string(9, ' ') + "  -  -    " + "    28-09-1995",
+             "     NEVER        n/a           n/a", "     NEWFILES     01-02-1995    28-09-1995",
+             std::string(43, '-'), "   3 Total", "", ""}));
 }
 
 TEST(AreaReportTest, EmptyNoTrafficListIsStillWritten) {
   AreaTable table(8, 8);
   ReportText file;
   PrintNoTraffic(file, table);
-  EXPECT_EQ(file.text(), Lines({"Areas with no traffic", "",
-                                "     AreaName     First import  Last import",
-                                std::string(43, '-'), std::string(43, '-'), "   0 Total", "", ""}));
+  EXPECT_EQ(file.text(),
+            Lines({"Areas with no traffic", "", "     AreaName     First import  Last import",
+                   std::string(43, '-'), std::string(43, '-'), "   0 Total", "", ""}));
 }
 
 }  // namespace

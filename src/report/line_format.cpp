@@ -1,7 +1,7 @@
 #include "report/line_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <vector>
 
 namespace talvek {
 
@@ -12,8 +12,30 @@ TenthsPercentValue TenthsPercent(int64_t part, int64_t total) {
   return static_cast<TenthsPercentValue>(std::round(quotient * 1000.0));
 }
 
+namespace {
+
+// Appends the value in a field of the width: blanks fill it, a longer value is cut to its
+// last (right-aligned) or first (left-aligned) characters.
+void AppendField(std::string& out, std::string_view value, bool left, bool has_width,
+                 size_t width) {
+  if (!has_width) {
+    out += value;
+  } else if (value.size() >= width) {
+    out += left ? value.substr(0, width) : value.substr(value.size() - width);
+  } else if (left) {
+    out += value;
+    out.append(width - value.size(), ' ');
+  } else {
+    out.append(width - value.size(), ' ');
+    out += value;
+  }
+}
+
+}  // namespace
+
 std::string FormatLine(std::string_view format, std::span<const FormatArg> args) {
   std::string out;
+  out.reserve(80);
   auto next = args.begin();
   size_t i = 0;
   while (i < format.size()) {
@@ -35,23 +57,15 @@ std::string FormatLine(std::string_view format, std::span<const FormatArg> args)
       out += format[i++];  // not a directive: copied as it stands
       continue;
     }
-    std::string value;
     if (const auto* number = std::get_if<int64_t>(&*next)) {
-      value = std::to_string(*number);
+      char digits[24];
+      const auto result = std::to_chars(digits, digits + sizeof digits, *number);
+      AppendField(out, std::string_view(digits, static_cast<size_t>(result.ptr - digits)), left,
+                  has_width, width);
     } else {
-      value = std::string(std::get<std::string_view>(*next));
+      AppendField(out, std::get<std::string_view>(*next), left, has_width, width);
     }
     ++next;
-    if (has_width) {
-      if (value.size() > width) {
-        value = left ? value.substr(0, width) : value.substr(value.size() - width);
-      } else if (left) {
-        value.append(width - value.size(), ' ');
-      } else {
-        value.insert(0, width - value.size(), ' ');
-      }
-    }
-    out += value;
     i = j + 1;
   }
   return out;
@@ -74,12 +88,16 @@ std::string AddressText(const NodeAddress& address) {
 
 std::string FormatStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
                            const std::array<Share, 4>& shares) {
-  std::vector<FormatArg> args(labels);
-  for (const Share& share : shares) {
-    args.emplace_back(share.value);
-    args.emplace_back(int64_t{TenthsPercent(share.value, share.total)});
+  std::array<FormatArg, 10> args;
+  size_t n = 0;
+  for (const FormatArg& label : labels) {
+    if (n < 2) args[n++] = label;
   }
-  std::string line = FormatLine(format, args);
+  for (const Share& share : shares) {
+    args[n++] = share.value;
+    args[n++] = int64_t{TenthsPercent(share.value, share.total)};
+  }
+  std::string line = FormatLine(format, std::span<const FormatArg>(args.data(), n));
   for (size_t position : kPointPositions) InsertDecimalPoint(line, position);
   return line;
 }

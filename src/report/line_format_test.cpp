@@ -11,10 +11,9 @@ TEST(LineFormatTest, TenthsPercentRoundsHalvesUp) {
     int32_t tenths;
     const char* printed;
   } cases[] = {
-      {1, 3, 333, " 33.3"},  {2, 3, 667, " 66.7"},   {1, 8, 125, " 12.5"},
-      {1, 16, 63, "  6.3"},  {5, 1000, 5, "  0.5"},  {1, 1000, 1, "  0.1"},
-      {999, 1000, 999, " 99.9"}, {0, 7, 0, "  0.0"}, {7, 7, 1000, "100.0"},
-      {5, 0, 0, "  0.0"},
+      {1, 3, 333, " 33.3"},  {2, 3, 667, " 66.7"},  {1, 8, 125, " 12.5"},      {1, 16, 63, "  6.3"},
+      {5, 1000, 5, "  0.5"}, {1, 1000, 1, "  0.1"}, {999, 1000, 999, " 99.9"}, {0, 7, 0, "  0.0"},
+      {7, 7, 1000, "100.0"}, {5, 0, 0, "  0.0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TenthsPercent(c.part, c.total), c.tenths) << c.part << "/" << c.total;
@@ -57,9 +56,9 @@ TEST(LineFormatTest, StatLines) {
   const std::string point = FormatStatLine(kSystemLineFormat, {std::string_view("1:234/56.7")},
                                            {{{2, 8}, {0, 1234}, {0, 0}, {0, 0}}});
   EXPECT_EQ(point, "1:234/56.7            2  25.0         0k   0.0     0   0.0         0k   0.0");
-  const std::string wide = FormatStatLine(
-      kSystemLineFormat, {std::string_view("65535:65535/65535.65535")},
-      {{{123456, 123456}, {1234567890, 1234567890}, {0, 0}, {0, 0}}});
+  const std::string wide =
+      FormatStatLine(kSystemLineFormat, {std::string_view("65535:65535/65535.65535")},
+                     {{{123456, 123456}, {1234567890, 1234567890}, {0, 0}, {0, 0}}});
   EXPECT_EQ(wide, "65535:65535/65535 23456 100.0 234567890k 100.0     0   0.0         0k   0.0");
   for (const std::string& line : {area, total, no_exports, point, wide}) {
     EXPECT_EQ(line.size(), 75u);

@@ -1,12 +1,11 @@
 // Runs the built program on data made by the ALLFIX writer and compares its console output,
 // its report file and its exit code with the expected bytes under cases/.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>

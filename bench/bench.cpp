@@ -1,0 +1,124 @@
+// Times TALVEK against the floor of reading its input, on generated ALLFIX data.
+//   talvek-bench --talvek PATH --data DIR [--rounds N]
+//   talvek-bench --floor DIR   (the floor itself: one sequential read of the three files)
+// DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+  double seconds;
+  long max_rss_kb;
+};
+
+// Runs argv with standard output to /dev/null; wall time and peak resident memory.
+Sample RunChild(const std::vector<std::string>& args) {
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed with status %d\n", args[0].c_str(), status);
+    std::exit(1);
+  }
+  return {seconds, usage.ru_maxrss};
+}
+
+int Floor(const std::string& dir) {
+  static char buffer[64 * 1024];
+  unsigned long long sum = 0;
+  for (const char* name : {"FAREAS.FIX", "STATFILE.IDX", "STATFILE.FIX"}) {
+    const int fd = ::open((dir + "/" + name).c_str(), O_RDONLY);
+    if (fd < 0) return 1;
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) sum += buffer[n - 1];
+    ::close(fd);
+  }
+  return sum == 1 ? 1 : 0;  // keeps the reads from being optimised away
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct DataSet {
+  const char* name;
+  const char* label;
+  long entries;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string talvek;
+  std::string data;
+  std::string self = argv[0];
+  int rounds = 7;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--floor") return Floor(argv[i + 1]);
+    if (flag == "--talvek") talvek = argv[i + 1];
+    if (flag == "--data") data = argv[i + 1];
+    if (flag == "--rounds") rounds = std::max(5, std::atoi(argv[i + 1]));
+  }
+  if (talvek.empty() || data.empty()) {
+    std::fprintf(stderr, "usage: talvek-bench --talvek PATH --data DIR [--rounds N]\n");
+    return 2;
+  }
+  const DataSet sets[] = {
+      {"hub-200k", "hub, 200,000 entries", 200000},
+      {"hub-2m", "hub, 2,000,000 entries", 2000000},
+      {"random-200k", "worst case, 200,000 entries", 200000},
+      {"random-2m", "worst case, 2,000,000 entries", 2000000},
+  };
+  std::printf("%-30s %10s %10s %7s %14s %10s\n", "data", "talvek s", "floor s", "ratio",
+              "entries/s", "peak RSS");
+  for (const DataSet& set : sets) {
+    const std::string dir = data + "/" + set.name;
+    const std::string report = data + "/" + set.name + ".rep";
+    // The interval takes the second half of the ten years, about half of the entries.
+    const std::vector<std::string> program = {talvek, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
+                                              "-" + report};
+    const std::vector<std::string> floor = {self, "--floor", dir};
+    RunChild(program);  // warm the page cache
+    RunChild(floor);
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> ratios;
+    long rss = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const Sample p = RunChild(program);
+      const Sample f = RunChild(floor);
+      a.push_back(p.seconds);
+      b.push_back(f.seconds);
+      ratios.push_back(p.seconds / f.seconds);
+      rss = std::max(rss, p.max_rss_kb);
+    }
+    const double median_a = Median(a);
+    std::printf("%-30s %10.4f %10.4f %7.2f %14.0f %7.1f MiB\n", set.label, median_a, Median(b),
+                Median(ratios), set.entries / median_a, rss / 1024.0);
+  }
+  return 0;
+}

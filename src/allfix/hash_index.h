@@ -1,0 +1,72 @@
+// An open-addressing index from a key to the table item that holds it. The sorted table
+// keeps the order; this finds an item in a probe or two instead of a binary search, and holds
+// the keys itself so that a probe reads no item.
+#ifndef TALVEK_ALLFIX_HASH_INDEX_H_
+#define TALVEK_ALLFIX_HASH_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace talvek {
+
+// Multiplicative hashing: the high bits of the product depend on every bit of the key, and the
+// index takes its slot from them.
+inline constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
+inline constexpr uint64_t kHashMultiplier2 = 0xC2B2AE3D27D4EB4FULL;
+
+// Key needs operator== and a member Hash() whose high bits are well mixed.
+template <typename Key, typename T>
+class HashIndex {
+ public:
+  HashIndex() : slots_(size_t{1} << kInitialBits) {}
+
+  T* Find(const Key& key) const {
+    for (size_t i = Home(key);; i = (i + 1) & Mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.item == nullptr) return nullptr;
+      if (slot.key == key) return slot.item;
+    }
+  }
+
+  // The key must not be present yet.
+  void Add(const Key& key, T* item) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    Place(key, item);
+    ++count_;
+  }
+
+ private:
+  static constexpr unsigned kInitialBits = 6;
+
+  struct Slot {
+    Key key{};
+    T* item = nullptr;
+  };
+
+  size_t Mask() const { return slots_.size() - 1; }
+  size_t Home(const Key& key) const { return static_cast<size_t>(key.Hash() >> (64 - bits_)); }
+
+  void Place(const Key& key, T* item) {
+    size_t i = Home(key);
+    while (slots_[i].item != nullptr) i = (i + 1) & Mask();
+    slots_[i] = {key, item};
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    ++bits_;
+    for (const Slot& slot : old) {
+      if (slot.item != nullptr) Place(slot.key, slot.item);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  unsigned bits_ = kInitialBits;  // slots_.size() is 2^bits_
+  size_t count_ = 0;
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_ALLFIX_HASH_INDEX_H_

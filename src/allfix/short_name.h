@@ -1,0 +1,62 @@
+// The names of the history: counted strings of at most 12 characters, held without allocation
+// as 16 bytes (length, characters, zeros) that double as a hash key.
+#ifndef TALVEK_ALLFIX_SHORT_NAME_H_
+#define TALVEK_ALLFIX_SHORT_NAME_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "allfix/byte_order.h"
+#include "allfix/hash_index.h"
+
+namespace talvek {
+
+class ShortName {
+ public:
+  static constexpr size_t kMaxLength = 12;
+  // A name field in the files: the length byte and room for 12 characters.
+  static constexpr size_t kFieldSize = 1 + kMaxLength;
+
+  ShortName() = default;
+  ShortName(std::string_view text) {  // NOLINT: a name converts implicitly
+    uint8_t field[kFieldSize] = {};
+    field[0] = static_cast<uint8_t>(std::min(text.size(), kMaxLength));
+    std::memcpy(field + 1, text.data(), field[0]);
+    Decode(field);
+  }
+
+  // A field of kFieldSize bytes; a length above 12 is cut to 12.
+  void Decode(const uint8_t* field) {
+    const uint8_t length = std::min<uint8_t>(field[0], kMaxLength);
+    // Whatever follows the name in its field is no part of it.
+    const unsigned keep = 1u + length;  // 1 to 13 bytes
+    const uint64_t lo = (DecodeFixed64(field) & ~uint64_t{0xFF}) | length;
+    const uint64_t hi = DecodeFixed32(field + 8) | (uint64_t{field[12]} << 32);
+    lo_ = keep >= 8 ? lo : lo & ((uint64_t{1} << (8 * keep)) - 1);
+    hi_ = keep <= 8 ? 0 : hi & ((uint64_t{1} << (8 * (keep - 8))) - 1);
+  }
+
+  size_t size() const { return lo_ & 0xFF; }
+  std::string str() const {
+    uint8_t bytes[16];
+    EncodeFixed64(bytes, lo_);
+    EncodeFixed64(bytes + 8, hi_);
+    return std::string(reinterpret_cast<const char*>(bytes + 1), size());
+  }
+
+  bool operator==(const ShortName& other) const { return lo_ == other.lo_ && hi_ == other.hi_; }
+  bool operator==(std::string_view other) const { return str() == other; }
+  uint64_t Hash() const { return lo_ * kHashMultiplier ^ hi_ * kHashMultiplier2; }
+
+ private:
+  uint64_t lo_ = 0;  // the length in the low byte, then the first 7 characters
+  uint64_t hi_ = 0;  // the other 5 characters, then zeros
+};
+
+}  // namespace talvek
+
+#endif  // TALVEK_ALLFIX_SHORT_NAME_H_
