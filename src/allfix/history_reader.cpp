@@ -27,16 +27,10 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
     const int64_t address_bytes =
         int64_t{record.DestCount} * static_cast<int64_t>(NodeAddress::kEncodedSize);
     if (input.start <= record.Day && record.Day <= input.stop) {
-      SystemStat origin(record.Origin);
-      origin.ImportCount = 1;
-      origin.ImportSize = record.Size;
-      systems.AddOrMerge(origin);
+      systems.AddOrMerge(record.Origin, 1, record.Size, 0, 0);
       const uint8_t* addresses = stream.View(static_cast<size_t>(address_bytes));
       for (uint16_t d = 0; d < record.DestCount; ++d) {
-        SystemStat destination(NodeAddress::Decode(addresses + d * NodeAddress::kEncodedSize));
-        destination.ExportCount = 1;
-        destination.ExportSize = record.Size;
-        systems.AddOrMerge(destination);
+        systems.AddOrMergeEncoded(addresses + d * NodeAddress::kEncodedSize, 0, 0, 1, record.Size);
       }
       areas.AddTraffic(record, input.console);
     } else {

@@ -192,12 +192,15 @@ TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
   std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
   bytes[0] = static_cast<char>(255);
   bytes[17] = static_cast<char>(200);
+  EXPECT_EQ(TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data())).FileName(),
+            std::string("FILE.ZIP") + std::string(4, '\0'));
+  bytes[17] = 8;
   const TrafficRecord record =
       TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data()));
   EXPECT_EQ(record.AreaName, "ABCDEFGHIJKL");
-  EXPECT_EQ(record.FileName.size(), 12u);
+  EXPECT_EQ(record.FileName(), "FILE.ZIP");
   EXPECT_EQ(record.Day, D(1, 6, 1995));
-  EXPECT_EQ(record.Seconds, 12 * 3600);
+  EXPECT_EQ(record.Seconds(), 12 * 3600);
 }
 
 TEST_F(HistoryReaderTest, ProgressEvery256Entries) {

@@ -1,4 +1,5 @@
-// A FidoNet address: zone, net, node and point (0 for a node).
+// A FidoNet address: zone, net, node and point (0 for a node). A value type: nothing derives
+// from it polymorphically, so it carries no virtual destructor.
 #ifndef TALVEK_ALLFIX_NODE_ADDRESS_H_
 #define TALVEK_ALLFIX_NODE_ADDRESS_H_
 
@@ -16,7 +17,6 @@ class NodeAddress {
   NodeAddress() = default;
   NodeAddress(uint16_t zone, uint16_t net, uint16_t node, uint16_t point)
       : Zone(zone), Net(net), Node(node), Point(point) {}
-  virtual ~NodeAddress() = default;
 
   // Four little-endian words: zone, net, node, point.
   static NodeAddress Decode(const uint8_t* bytes);

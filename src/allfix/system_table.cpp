@@ -22,13 +22,14 @@ void SystemTable::Inserted(SystemStat& item) {
   index_.Add(AddressKey(item), &item);
 }
 
-void SystemTable::AddOrMerge(const SystemStat& item) {
-  if (SystemStat* entry = Find(item)) {
-    entry->AddImport(item.ImportCount, item.ImportSize);
-    entry->AddExport(item.ExportCount, item.ExportSize);
-    return;
-  }
-  Append(std::make_unique<SystemStat>(item));
+void SystemTable::AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
+                         int64_t export_count, int64_t export_size) {
+  auto entry = std::make_unique<SystemStat>(address);
+  entry->ImportCount = import_count;
+  entry->ImportSize = import_size;
+  entry->ExportCount = export_count;
+  entry->ExportSize = export_size;
+  Append(std::move(entry));
 }
 
 }  // namespace talvek

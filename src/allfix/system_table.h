@@ -2,6 +2,7 @@
 #ifndef TALVEK_ALLFIX_SYSTEM_TABLE_H_
 #define TALVEK_ALLFIX_SYSTEM_TABLE_H_
 
+#include "allfix/byte_order.h"
 #include "allfix/hash_index.h"
 #include "allfix/sorted_table.h"
 #include "allfix/system_stat.h"
@@ -17,7 +18,29 @@ class SystemTable : public SortedTable<SystemStat> {
 
   int Compare(const SystemStat& a, const SystemStat& b) const override;
   // Adds the item's counters to the entry of its address, or stores a copy as a new entry.
-  virtual void AddOrMerge(const SystemStat& item);
+  void AddOrMerge(const SystemStat& item) {
+    AddOrMerge(item, item.ImportCount, item.ImportSize, item.ExportCount, item.ExportSize);
+  }
+  // The same for counters given one by one, as the history reader has them.
+  void AddOrMerge(const NodeAddress& address, int64_t import_count, int64_t import_size,
+                  int64_t export_count, int64_t export_size) {
+    if (SystemStat* entry = Find(address)) {
+      entry->AddImport(import_count, import_size);
+      entry->AddExport(export_count, export_size);
+    } else {
+      AddNew(address, import_count, import_size, export_count, export_size);
+    }
+  }
+  // The same for an address as the files hold it: four little-endian words.
+  void AddOrMergeEncoded(const uint8_t* address, int64_t import_count, int64_t import_size,
+                         int64_t export_count, int64_t export_size) {
+    if (SystemStat* entry = index_.Find(AddressKey(DecodeFixed64(address)))) {
+      entry->AddImport(import_count, import_size);
+      entry->AddExport(export_count, export_size);
+    } else {
+      AddNew(NodeAddress::Decode(address), import_count, import_size, export_count, export_size);
+    }
+  }
   // The entry of the address, null when there is none.
   SystemStat* Find(const NodeAddress& address) const { return index_.Find(AddressKey(address)); }
 
@@ -25,10 +48,14 @@ class SystemTable : public SortedTable<SystemStat> {
   void Inserted(SystemStat& item) override;
 
  private:
-  // The four numbers of an address in one word.
+  void AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
+              int64_t export_count, int64_t export_size);
+
+  // The four numbers of an address in one word, in the order of their bytes in the files.
   struct AddressKey {
     explicit AddressKey(const NodeAddress& a)
-        : word(uint64_t{a.Zone} << 48 | uint64_t{a.Net} << 32 | uint64_t{a.Node} << 16 | a.Point) {}
+        : word(uint64_t{a.Point} << 48 | uint64_t{a.Node} << 32 | uint64_t{a.Net} << 16 | a.Zone) {}
+    explicit AddressKey(uint64_t encoded) : word(encoded) {}
     AddressKey() = default;
     bool operator==(const AddressKey& other) const { return word == other.word; }
     uint64_t Hash() const { return word * kHashMultiplier; }

@@ -1,5 +1,7 @@
 #include "allfix/traffic_record.h"
 
+#include <cstring>
+
 #include "allfix/byte_order.h"
 
 namespace talvek {
@@ -27,11 +29,15 @@ void TrafficRecord::DecodeFrom(const uint8_t* bytes) {
     cached_day_ = PackedDateToDayNumber(packed);
   }
   Day = cached_day_;
-  Seconds = PackedTimeToSeconds(packed);
-  FileName.Decode(bytes + kFileNameOffset);
+  date_time_ = packed;
+  std::memcpy(file_name_, bytes + kFileNameOffset, sizeof file_name_);
   Size = Kilobytes(DecodeFixed32(bytes + kSizeOffset));
   Origin = NodeAddress::Decode(bytes + kOriginOffset);
   DestCount = DecodeFixed16(bytes + kDestCountOffset);
+}
+
+std::string TrafficRecord::FileName() const {
+  return DecodeCountedString(file_name_, ShortName::kMaxLength);
 }
 
 TrafficRecord TrafficRecord::Decode(const uint8_t* bytes) {

@@ -18,8 +18,6 @@ class TrafficRecord {
   // The fixed part of a STATFILE.FIX entry; DestCount addresses of 8 bytes follow it.
   static constexpr size_t kEncodedSize = 48;
 
-  virtual ~TrafficRecord() = default;
-
   static TrafficRecord Decode(const uint8_t* bytes);
   // Decodes into this record, reusing its storage; the history reader does so for each entry.
   void DecodeFrom(const uint8_t* bytes);
@@ -29,13 +27,17 @@ class TrafficRecord {
 
   ShortName AreaName;
   DayNumber Day = 0;
-  int32_t Seconds = 0;
-  ShortName FileName;
   int64_t Size = 0;
   NodeAddress Origin;
   uint16_t DestCount = 0;
 
+  // The time of day and the file name, which no report shows, are decoded when asked for.
+  int32_t Seconds() const { return PackedTimeToSeconds(date_time_); }
+  std::string FileName() const;
+
  private:
+  uint32_t date_time_ = 0;
+  uint8_t file_name_[ShortName::kFieldSize] = {};
   // Entries come in date order, many on one day: the last date half converted is kept.
   uint32_t cached_date_ = 0;
   DayNumber cached_day_ = PackedDateToDayNumber(0);

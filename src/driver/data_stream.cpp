@@ -60,21 +60,16 @@ void DataStream::Read(void* destination, size_t count) {
   }
 }
 
-const uint8_t* DataStream::View(size_t count) {
-  int64_t offset = position_ - buffer_start_;
-  const bool buffered = offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_;
-  if (!buffered) {
-    if (count > buffer_size_) {
-      scratch_.resize(count);
-      Read(scratch_.data(), count);
-      return scratch_.data();
-    }
-    Fill();
-    if (buffer_length_ < count) Error(kStreamReadError, 0);
-    offset = 0;
+const uint8_t* DataStream::ViewUnbuffered(size_t count) {
+  if (count > buffer_size_) {
+    scratch_.resize(count);
+    Read(scratch_.data(), count);
+    return scratch_.data();
   }
+  Fill();
+  if (buffer_length_ < count) Error(kStreamReadError, 0);
   position_ += static_cast<int64_t>(count);
-  return reinterpret_cast<const uint8_t*>(buffer_.data()) + offset;
+  return reinterpret_cast<const uint8_t*>(buffer_.data());
 }
 
 }  // namespace talvek

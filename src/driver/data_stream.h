@@ -35,7 +35,14 @@ class DataStream {
   // Reads exactly count bytes, or ends the program.
   void Read(void* destination, size_t count);
   // Like Read, without the copy: the bytes stay valid until the next call on the stream.
-  const uint8_t* View(size_t count);
+  const uint8_t* View(size_t count) {
+    const int64_t offset = position_ - buffer_start_;
+    if (offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_) {
+      position_ += static_cast<int64_t>(count);
+      return reinterpret_cast<const uint8_t*>(buffer_.data()) + offset;
+    }
+    return ViewUnbuffered(count);
+  }
   int64_t Size();
   int64_t Position() const { return position_; }
   // Moving past the end is allowed; the next read then fails.
@@ -49,6 +56,7 @@ class DataStream {
  private:
   // Fills the buffer from the file at position_; false at the end of the file.
   bool Fill();
+  const uint8_t* ViewUnbuffered(size_t count);
 
   Console& console_;
   std::unique_ptr<ReadFile> file_;
