@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs them.
-#   fuzz/run.sh [SECONDS] [TARGET...]   (default: 60 seconds each, every target)
+#   fuzz/run.sh [SECONDS] [TARGET...] [--no-build]   (default: 60 seconds each, every target)
 # New inputs go to fuzz/corpus-run/TARGET (not kept in git); fuzz/corpus/TARGET holds the
 # seeds and the regression cases, which are always replayed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
-targets=("$@")
+build=1
+targets=()
+for a in "$@"; do
+  if [ "$a" = --no-build ]; then build=0; else targets+=("$a"); fi
+done
 [ ${#targets[@]} -gt 0 ] || targets=(area_list history command_line whole_run)
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTALVEK_FUZZ=ON -DTALVEK_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+if [ "$build" -eq 1 ]; then
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTALVEK_FUZZ=ON -DTALVEK_BUILD_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-fuzz -j "$(nproc)" >/dev/null
+fi
 
 status=0
 for t in "${targets[@]}"; do

@@ -1,11 +1,7 @@
 // Runs the built program on data made by the ALLFIX writer and compares its console output,
 // its report file and its exit code with the expected bytes under cases/.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,15 +10,13 @@
 #include "calendar/target_traits.h"
 #include "driver/build_info.h"
 #include "driver/fake_platform.h"
+#include "run_talvek.h"
 
 namespace talvek {
 namespace {
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return ReadFileBytes(path);
 }
 
 // The expected bytes of a case, with the build's constants put in.
@@ -43,42 +37,8 @@ std::string Expected(const std::string& name) {
   return text;
 }
 
-struct Result {
-  int exit_code = -1;
-  std::string out;
-};
-
-struct Options {
-  std::string cwd;
-  rlim_t file_size_limit = RLIM_INFINITY;
-  std::string stdout_path;  // empty: captured
-};
-
-Result RunTalvek(const std::vector<std::string>& args, const Options& options = {}) {
-  TempDir capture;
-  const std::string out_path =
-      options.stdout_path.empty() ? capture.File("stdout") : options.stdout_path;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    ::dup2(fd, STDOUT_FILENO);
-    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
-    const rlimit limit{options.file_size_limit, options.file_size_limit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::unsetenv("ALLFIX");
-    std::vector<char*> argv = {const_cast<char*>(TALVEK_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(TALVEK_BINARY, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Result result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (options.stdout_path.empty()) result.out = ReadFile(out_path);
-  return result;
-}
+using Result = RunResult;
+using Options = ChildOptions;
 
 class EndToEndTest : public ::testing::Test {
  protected:

@@ -1,0 +1,58 @@
+#include "run_talvek.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "driver/fake_platform.h"
+
+namespace talvek {
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& options) {
+  TempDir capture;
+  ::chmod(capture.path().c_str(), 0777);  // an unprivileged child writes its output here
+  const std::string out_path =
+      options.stdout_path.empty() ? capture.File("stdout") : options.stdout_path;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(fd, STDOUT_FILENO);
+    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+    const rlimit fsize{options.file_size_limit, options.file_size_limit};
+    const rlimit as{options.address_space_limit, options.address_space_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0 || ::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(126);
+    if (options.unprivileged && ::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(126);
+      }
+    }
+    ::unsetenv("ALLFIX");
+    std::vector<char*> argv = {const_cast<char*>(TALVEK_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TALVEK_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (options.stdout_path.empty()) result.out = ReadFileBytes(out_path);
+  return result;
+}
+
+}  // namespace talvek
