@@ -23,13 +23,14 @@ fi
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "fuzz/corpus-run/$t" "fuzz/artifacts/$t"
-  echo "== $t: ${seconds}s"
+  log="fuzz/artifacts/$t/log-$(date +%Y%m%d-%H%M%S)-$$.txt"
+  echo "== $t: ${seconds}s (log: $log)"
   if ! build-fuzz/fuzz/${t}_fuzzer -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="fuzz/artifacts/$t/" \
-      "fuzz/corpus-run/$t" "fuzz/corpus/$t" 2>"fuzz/artifacts/$t/log.txt"; then
+      "fuzz/corpus-run/$t" "fuzz/corpus/$t" 2>"$log"; then
     echo "!! $t found a fault; see fuzz/artifacts/$t/"
     status=1
   fi
-  grep -E "^stat::(number_of_executed_units|new_units_added)" "fuzz/artifacts/$t/log.txt" || true
+  grep -a -E "^stat::(number_of_executed_units|new_units_added)|^Done [0-9]+ runs" "$log" || true
 done
 exit $status

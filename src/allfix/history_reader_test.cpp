@@ -231,5 +231,58 @@ TEST_F(HistoryReaderTest, AMissingIndexIsAnOpenError) {
   EXPECT_EQ(console_.text(), "Error in stream. Code: -2 Info: 2\r\n");
 }
 
+TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
+  // A generated hub history, then entries of 4 GB files sent to every node of a net.
+  for (bool random_shape : {false, true}) {
+    TempDir dir;
+    aw::GeneratorOptions options;
+    options.seed = random_shape ? 11 : 7;
+    options.areas = 40;
+    options.systems = 60;
+    options.entries = 3000;
+    options.random_shape = random_shape;
+    std::string error;
+    ASSERT_TRUE(aw::GenerateDataDirectory(dir.path(), options, error)) << error;
+    std::vector<aw::HistoryEntry> huge(3, Entry("NOT_LISTED", {1, 1, 1997}, 0xFFFFFFFF, "1:1/1"));
+    for (uint32_t node = 0; node < 65535; ++node) {
+      huge[0].destinations.push_back({1, 2, static_cast<uint16_t>(node), 0});
+    }
+    fs_.files["/d/statfile.idx"] = dir.Read("STATFILE.IDX") + aw::EncodeIndex(huge);
+    trailing_ = aw::EncodeHistory(huge);
+    const std::string generated = dir.Read("STATFILE.FIX");
+
+    areas_ = std::make_unique<AreaTable>(8, 8);
+    systems_ = std::make_unique<SystemTable>();
+    fs_.files["/d/FAREAS.FIX"] = dir.Read("FAREAS.FIX");
+    DataStream list(fs_, console_, "/d/FAREAS.FIX");
+    areas_ = AreaTable::Load(list, console_);
+    fs_.files["/d/STATFILE.FIX"] = generated + trailing_;
+    DataStream stream(fs_, console_, "/d/STATFILE.FIX");
+    ReadHistory({fs_, console_, search_path_, D(1, 1, 1996), D(31, 12, 1998)}, stream, *areas_,
+                *systems_);
+
+    int64_t area[4] = {};
+    int64_t system[4] = {};
+    for (size_t i = 0; i < areas_->Count(); ++i) {
+      const AreaStat& a = areas_->At(i);
+      area[0] += a.ImportCount;
+      area[1] += a.ImportSize;
+      area[2] += a.ExportCount;
+      area[3] += a.ExportSize;
+    }
+    for (size_t i = 0; i < systems_->Count(); ++i) {
+      const SystemStat& s = systems_->At(i);
+      system[0] += s.ImportCount;
+      system[1] += s.ImportSize;
+      system[2] += s.ExportCount;
+      system[3] += s.ExportSize;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(system[k], area[k]) << k;
+    EXPECT_GT(area[0], 1000);  // the interval took a good part of the history
+    EXPECT_GT(area[3], int64_t{1} << 31);
+    EXPECT_EQ(Area("NOT_LISTED")->ExportSize, int64_t{65535} << 22);
+  }
+}
+
 }  // namespace
 }  // namespace talvek
