@@ -6,6 +6,7 @@
 #include "driver/fake_platform.h"
 #include "driver/program_exit.h"
 #include "fuzz_input.h"
+#include "report/table_totals.h"
 
 using namespace talvek;
 
@@ -30,25 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (exit.code != kExitIoError) std::abort();
     return 0;
   }
-  int64_t area_totals[4] = {};
-  int64_t system_totals[4] = {};
-  for (size_t i = 0; i < areas.Count(); ++i) {
-    const AreaStat& a = areas.At(i);
-    area_totals[0] += a.ImportCount;
-    area_totals[1] += a.ImportSize;
-    area_totals[2] += a.ExportCount;
-    area_totals[3] += a.ExportSize;
-  }
+  TableTotals area_totals;
+  TableTotals system_totals;
+  for (size_t i = 0; i < areas.Count(); ++i) area_totals.Add(areas.At(i));
   for (size_t i = 0; i < systems.Count(); ++i) {
-    const SystemStat& s = systems.At(i);
-    system_totals[0] += s.ImportCount;
-    system_totals[1] += s.ImportSize;
-    system_totals[2] += s.ExportCount;
-    system_totals[3] += s.ExportSize;
-    if (i > 0 && systems.Compare(systems.At(i - 1), s) >= 0) std::abort();
+    system_totals.Add(systems.At(i));
+    if (i > 0 && systems.Compare(systems.At(i - 1), systems.At(i)) >= 0) std::abort();
   }
-  for (int k = 0; k < 4; ++k) {
-    if (area_totals[k] != system_totals[k]) std::abort();
+  if (area_totals.TotalImportCount != system_totals.TotalImportCount ||
+      area_totals.TotalImportSize != system_totals.TotalImportSize ||
+      area_totals.TotalExportCount != system_totals.TotalExportCount ||
+      area_totals.TotalExportSize != system_totals.TotalExportSize) {
+    std::abort();
   }
   return 0;
 }

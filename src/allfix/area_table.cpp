@@ -48,8 +48,9 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
       area = std::make_unique<AreaStat430>(stream);
     }
     // The first record of a name wins; nameless records are dropped.
-    if (!area->Name.empty() && table->Find(ShortName(area->Name)) == nullptr)
+    if (!area->Name.empty() && table->Find(ShortName(area->Name)) == nullptr) {
       table->Append(std::move(area));
+    }
     if (i % 16 == 0) ShowAreaProgress(console, i, count);
   }
   console.Write("Read areas list Complete.\r\n");

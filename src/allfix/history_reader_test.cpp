@@ -5,6 +5,7 @@
 #include "allfix_writer.h"
 #include "driver/fake_platform.h"
 #include "driver/program_exit.h"
+#include "report/table_totals.h"
 
 namespace talvek {
 namespace {
@@ -261,25 +262,16 @@ TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
     ReadHistory({fs_, console_, search_path_, D(1, 1, 1996), D(31, 12, 1998)}, stream, *areas_,
                 *systems_);
 
-    int64_t area[4] = {};
-    int64_t system[4] = {};
-    for (size_t i = 0; i < areas_->Count(); ++i) {
-      const AreaStat& a = areas_->At(i);
-      area[0] += a.ImportCount;
-      area[1] += a.ImportSize;
-      area[2] += a.ExportCount;
-      area[3] += a.ExportSize;
-    }
-    for (size_t i = 0; i < systems_->Count(); ++i) {
-      const SystemStat& s = systems_->At(i);
-      system[0] += s.ImportCount;
-      system[1] += s.ImportSize;
-      system[2] += s.ExportCount;
-      system[3] += s.ExportSize;
-    }
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(system[k], area[k]) << k;
-    EXPECT_GT(area[0], 1000);  // the interval took a good part of the history
-    EXPECT_GT(area[3], int64_t{1} << 31);
+    TableTotals area;
+    TableTotals system;
+    for (size_t i = 0; i < areas_->Count(); ++i) area.Add(areas_->At(i));
+    for (size_t i = 0; i < systems_->Count(); ++i) system.Add(systems_->At(i));
+    EXPECT_EQ(system.TotalImportCount, area.TotalImportCount);
+    EXPECT_EQ(system.TotalImportSize, area.TotalImportSize);
+    EXPECT_EQ(system.TotalExportCount, area.TotalExportCount);
+    EXPECT_EQ(system.TotalExportSize, area.TotalExportSize);
+    EXPECT_GT(area.TotalImportCount, 1000);  // the interval took a good part of the history
+    EXPECT_GT(area.TotalExportSize, int64_t{1} << 31);
     EXPECT_EQ(Area("NOT_LISTED")->ExportSize, int64_t{65535} << 22);
   }
 }

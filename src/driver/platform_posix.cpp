@@ -69,6 +69,13 @@ class PosixConsole : public Console {
   size_t length_ = 0;
 };
 
+int FileSize(int fd, int64_t& size) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  size = st.st_size;
+  return 0;
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -111,12 +118,7 @@ class PosixReadFile : public ReadFile {
   explicit PosixReadFile(int fd) : fd_(fd) {}
   ~PosixReadFile() override { ::close(fd_); }
 
-  int Size(int64_t& size) override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return errno;
-    size = st.st_size;
-    return 0;
-  }
+  int Size(int64_t& size) override { return FileSize(fd_, size); }
 
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
     got = 0;
@@ -144,12 +146,7 @@ class PosixReportFile : public ReportFile {
 
   bool IsRegular() const override { return regular_; }
 
-  int Size(int64_t& size) override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return errno;
-    size = st.st_size;
-    return 0;
-  }
+  int Size(int64_t& size) override { return FileSize(fd_, size); }
 
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
     const ssize_t n = ::pread(fd_, buffer, count, offset);
