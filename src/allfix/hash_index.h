@@ -22,8 +22,9 @@ class HashIndex {
   HashIndex() : slots_(size_t{1} << kInitialBits) {}
 
   T* Find(const Key& key) const {
-    for (size_t i = Home(key);; i = (i + 1) & Mask()) {
-      const Slot& slot = slots_[i];
+    const Slot* slots = slots_.data();
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      const Slot& slot = slots[i];
       if (slot.item == nullptr) return nullptr;
       if (slot.key == key) return slot.item;
     }
@@ -44,12 +45,11 @@ class HashIndex {
     T* item = nullptr;
   };
 
-  size_t Mask() const { return slots_.size() - 1; }
   size_t Home(const Key& key) const { return static_cast<size_t>(key.Hash() >> (64 - bits_)); }
 
   void Place(const Key& key, T* item) {
     size_t i = Home(key);
-    while (slots_[i].item != nullptr) i = (i + 1) & Mask();
+    while (slots_[i].item != nullptr) i = (i + 1) & mask_;
     slots_[i] = {key, item};
   }
 
@@ -57,6 +57,7 @@ class HashIndex {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     ++bits_;
+    mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.item != nullptr) Place(slot.key, slot.item);
     }
@@ -64,6 +65,7 @@ class HashIndex {
 
   std::vector<Slot> slots_;
   unsigned bits_ = kInitialBits;  // slots_.size() is 2^bits_
+  size_t mask_ = (size_t{1} << kInitialBits) - 1;
   size_t count_ = 0;
 };
 
