@@ -41,7 +41,7 @@ class MemoryReportFile : public ReportFile {
   bool IsRegular() const override { return true; }
   int Size(int64_t& size) override {
     size = static_cast<int64_t>(bytes_.size());
-    return 0;
+    return fs_.size_error;
   }
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
     got = offset < static_cast<int64_t>(bytes_.size())

@@ -39,6 +39,7 @@ class MemoryFileSystem : public FileSystem {
   int64_t write_limit = -1;
   int write_error = 28;  // ENOSPC
   int close_error = 0;
+  int size_error = 0;         // fails Size of report files
   int open_report_error = 0;  // fails OpenAppend and Create of existing files
   // Names match without regard to ASCII case; the keys of files must then be upper case.
   bool fold_case = false;

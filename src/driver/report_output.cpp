@@ -36,20 +36,21 @@ std::unique_ptr<ReportFile> OpenDestination(FileSystem& fs, Console& console,
 }
 
 // What a DOS editor leaves after the text: a 0x1A in the last 128 bytes and all behind it.
-// Returns the bytes cut off, so that a failed write can put them back.
-std::string CutEofMark(ReportFile& file, int64_t& length, int& error) {
+// On success length is the file's new length and tail holds the bytes cut off, so that a
+// failed write can put them back.
+int CutEofMark(ReportFile& file, int64_t& length, std::string& tail) {
   const int64_t window = length < kEofMarkWindow ? length : kEofMarkWindow;
-  std::string tail(static_cast<size_t>(window), '\0');
+  std::string last(static_cast<size_t>(window), '\0');
   size_t got = 0;
-  error = file.ReadAt(length - window, tail.data(), tail.size(), got);
-  if (error != 0) return {};
-  tail.resize(got);
-  const size_t mark = tail.find(kEofMark);
-  if (mark == std::string::npos) return {};
-  tail.erase(0, mark);
-  length -= static_cast<int64_t>(tail.size());
-  error = file.Truncate(length);
-  return error == 0 ? tail : std::string();
+  if (const int error = file.ReadAt(length - window, last.data(), last.size(), got)) return error;
+  last.resize(got);
+  const size_t mark = last.find(kEofMark);
+  if (mark == std::string::npos) return 0;
+  const int64_t cut_length = length - static_cast<int64_t>(last.size() - mark);
+  if (const int error = file.Truncate(cut_length)) return error;
+  tail = last.substr(mark);
+  length = cut_length;
+  return 0;
 }
 
 }  // namespace
@@ -69,11 +70,16 @@ void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name
     if (error != 0) CannotWrite(console, error);
     return;
   }
+  // Only a length that was measured is ever cut back to.
   int64_t former_length = 0;
-  int error = file->Size(former_length);
   std::string cut_tail;
-  if (error == 0 && Traits().cut_eof_mark) cut_tail = CutEofMark(*file, former_length, error);
-  if (error == 0) error = file->Write(document);
+  int error = file->Size(former_length);
+  if (error == 0 && Traits().cut_eof_mark) error = CutEofMark(*file, former_length, cut_tail);
+  if (error != 0) {
+    file->Close();
+    CannotWrite(console, error);
+  }
+  error = file->Write(document);
   if (error != 0) {
     // Leave the file as it was before this run.
     if (file->Truncate(former_length) == 0 && !cut_tail.empty()) file->Write(cut_tail);

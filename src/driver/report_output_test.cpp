@@ -66,6 +66,14 @@ TEST_F(ReportOutputTest, AFailedCloseIsReportedAndUndone) {
   EXPECT_EQ(fs_.files["/r/old.txt"], "old\r\n");
 }
 
+TEST_F(ReportOutputTest, AFileThatCannotBeMeasuredIsNotTouched) {
+  fs_.files["/r/odd.txt"] = "old\r\n";
+  fs_.size_error = 5;
+  EXPECT_EQ(Write("/r/odd.txt", false, "new\r\n"), kExitIoError);
+  EXPECT_EQ(console_.text(), "Can't write output file. Error=5\r\n");
+  EXPECT_EQ(fs_.files["/r/odd.txt"], "old\r\n");
+}
+
 TEST_F(ReportOutputTest, AnExistingFileThatCannotBeAppendedToIsKept) {
   fs_.files["/r/locked.txt"] = "keep me";
   fs_.open_report_error = 13;
