@@ -26,11 +26,20 @@ RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& op
   ::chmod(capture.path().c_str(), 0777);  // an unprivileged child writes its output here
   const std::string out_path =
       options.stdout_path.empty() ? capture.File("stdout") : options.stdout_path;
+  // An unprivileged run may not reach the build tree: it runs a copy from the temporary folder.
+  std::string binary = TALVEK_BINARY;
+  std::string cwd = options.cwd;
+  if (options.unprivileged) {
+    capture.Write("talvek", ReadFileBytes(binary));
+    binary = capture.File("talvek");
+    ::chmod(binary.c_str(), 0755);
+    if (cwd.empty()) cwd = capture.path();
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ::dup2(fd, STDOUT_FILENO);
-    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     const rlimit fsize{options.file_size_limit, options.file_size_limit};
     const rlimit as{options.address_space_limit, options.address_space_limit};
     if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0 || ::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(126);
@@ -41,10 +50,10 @@ RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& op
       }
     }
     ::unsetenv("ALLFIX");
-    std::vector<char*> argv = {const_cast<char*>(TALVEK_BINARY)};
+    std::vector<char*> argv = {binary.data()};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    ::execv(TALVEK_BINARY, argv.data());
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
