@@ -23,7 +23,7 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
   const int64_t count = HistoryRecordCount(input.fs, input.console, input.search_path);
   TrafficRecord record;
   for (int64_t i = 0; i < count; ++i) {
-    record.DecodeFrom(stream.View(TrafficRecord::kEncodedSize));
+    record.Load(stream);
     const int64_t address_bytes =
         int64_t{record.DestCount} * static_cast<int64_t>(NodeAddress::kEncodedSize);
     if (input.start <= record.Day && record.Day <= input.stop) {

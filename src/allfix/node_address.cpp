@@ -9,10 +9,4 @@ NodeAddress NodeAddress::Decode(const uint8_t* bytes) {
                      DecodeFixed16(bytes + 6));
 }
 
-NodeAddress NodeAddress::Load(DataStream& stream) {
-  uint8_t bytes[kEncodedSize];
-  stream.Read(bytes, sizeof bytes);
-  return Decode(bytes);
-}
-
 }  // namespace talvek

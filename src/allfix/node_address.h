@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/data_stream.h"
-
 namespace talvek {
 
 class NodeAddress {
@@ -20,7 +18,6 @@ class NodeAddress {
 
   // Four little-endian words: zone, net, node, point.
   static NodeAddress Decode(const uint8_t* bytes);
-  static NodeAddress Load(DataStream& stream);
 
   uint16_t Zone = 0;
   uint16_t Net = 0;

@@ -46,8 +46,4 @@ TrafficRecord TrafficRecord::Decode(const uint8_t* bytes) {
   return record;
 }
 
-TrafficRecord TrafficRecord::Load(DataStream& stream) {
-  return Decode(stream.View(kEncodedSize));
-}
-
 }  // namespace talvek

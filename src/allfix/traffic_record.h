@@ -19,9 +19,8 @@ class TrafficRecord {
   static constexpr size_t kEncodedSize = 48;
 
   static TrafficRecord Decode(const uint8_t* bytes);
-  // Decodes into this record, reusing its storage; the history reader does so for each entry.
-  void DecodeFrom(const uint8_t* bytes);
-  static TrafficRecord Load(DataStream& stream);
+  // Reads the next entry's fixed part into this record; the history reader reuses one record.
+  void Load(DataStream& stream) { DecodeFrom(stream.View(kEncodedSize)); }
   // Whole kilobytes of 1024 bytes, halves rounded up.
   static int64_t Kilobytes(uint32_t bytes);
 
@@ -36,6 +35,8 @@ class TrafficRecord {
   std::string FileName() const;
 
  private:
+  void DecodeFrom(const uint8_t* bytes);
+
   uint32_t date_time_ = 0;
   uint8_t file_name_[ShortName::kFieldSize] = {};
   // Entries come in date order, many on one day: the last date half converted is kept.

@@ -13,7 +13,6 @@ class ReportText {
     text_ += line;
     text_ += "\r\n";
   }
-  void Write(std::string_view text) { text_ += text; }
   const std::string& text() const { return text_; }
 
  private:
