@@ -24,20 +24,16 @@ class SystemTable : public SortedTable<SystemStat> {
   // The same for counters given one by one, as the history reader has them.
   void AddOrMerge(const NodeAddress& address, int64_t import_count, int64_t import_size,
                   int64_t export_count, int64_t export_size) {
-    if (SystemStat* entry = Find(address)) {
-      entry->AddImport(import_count, import_size);
-      entry->AddExport(export_count, export_size);
-    } else {
+    if (!Merge(AddressKey(address), import_count, import_size, export_count, export_size)) {
       AddNew(address, import_count, import_size, export_count, export_size);
     }
   }
   // The same for an address as the files hold it: four little-endian words.
   void AddOrMergeEncoded(const uint8_t* address, int64_t import_count, int64_t import_size,
                          int64_t export_count, int64_t export_size) {
-    if (SystemStat* entry = index_.Find(AddressKey(DecodeFixed64(address)))) {
-      entry->AddImport(import_count, import_size);
-      entry->AddExport(export_count, export_size);
-    } else {
+    // The address is decoded only for a system that is new.
+    if (!Merge(AddressKey(DecodeFixed64(address)), import_count, import_size, export_count,
+               export_size)) {
       AddNew(NodeAddress::Decode(address), import_count, import_size, export_count, export_size);
     }
   }
@@ -48,9 +44,6 @@ class SystemTable : public SortedTable<SystemStat> {
   void Inserted(SystemStat& item) override;
 
  private:
-  void AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
-              int64_t export_count, int64_t export_size);
-
   // The four numbers of an address in one word, in the order of their bytes in the files.
   struct AddressKey {
     explicit AddressKey(const NodeAddress& a)
@@ -61,6 +54,18 @@ class SystemTable : public SortedTable<SystemStat> {
     uint64_t Hash() const { return word * kHashMultiplier; }
     uint64_t word = 0;
   };
+
+  // Adds the counters to the entry of the key; false when there is none.
+  bool Merge(AddressKey key, int64_t import_count, int64_t import_size, int64_t export_count,
+             int64_t export_size) {
+    SystemStat* entry = index_.Find(key);
+    if (entry == nullptr) return false;
+    entry->AddImport(import_count, import_size);
+    entry->AddExport(export_count, export_size);
+    return true;
+  }
+  void AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
+              int64_t export_count, int64_t export_size);
 
   HashIndex<AddressKey, SystemStat> index_;
 };
