@@ -58,28 +58,34 @@ TEST_F(ReportOutputTest, AFailedWriteLeavesTheOldContent) {
   EXPECT_EQ(fs_.files["/r/old.txt"], "");  // replaced: nothing half-written stays
 }
 
-TEST_F(ReportOutputTest, AFailedCloseIsReportedAndUndone) {
-  fs_.files["/r/old.txt"] = "old\r\n";
-  fs_.close_error = 5;
-  EXPECT_EQ(Write("/r/old.txt", false, "new\r\n"), kExitIoError);
-  EXPECT_EQ(console_.text(), "Can't write output file. Error=5\r\n");
-  EXPECT_EQ(fs_.files["/r/old.txt"], "old\r\n");
-}
-
-TEST_F(ReportOutputTest, AFileThatCannotBeMeasuredIsNotTouched) {
-  fs_.files["/r/odd.txt"] = "old\r\n";
-  fs_.size_error = 5;
-  EXPECT_EQ(Write("/r/odd.txt", false, "new\r\n"), kExitIoError);
-  EXPECT_EQ(console_.text(), "Can't write output file. Error=5\r\n");
-  EXPECT_EQ(fs_.files["/r/odd.txt"], "old\r\n");
-}
-
-TEST_F(ReportOutputTest, AnExistingFileThatCannotBeAppendedToIsKept) {
-  fs_.files["/r/locked.txt"] = "keep me";
-  fs_.open_report_error = 13;
-  EXPECT_EQ(Write("/r/locked.txt", false, "doc"), kExitIoError);
-  EXPECT_EQ(console_.text(), "Can't create output file. Error=13\r\n");
-  EXPECT_EQ(fs_.files["/r/locked.txt"], "keep me");
+TEST_F(ReportOutputTest, FailuresLeaveAnExistingFileAsItWas) {
+  // A failed close is undone; a file that cannot be measured is not touched; one that cannot
+  // be opened for appending is never replaced.
+  const struct {
+    const char* what;
+    int MemoryFileSystem::*fault;
+    int error;
+    const char* message;
+  } cases[] = {
+      {"close", &MemoryFileSystem::close_error, 5, "Can't write output file. Error=5\r\n"},
+      {"size", &MemoryFileSystem::size_error, 5, "Can't write output file. Error=5\r\n"},
+      {"open", &MemoryFileSystem::open_report_error, 13, "Can't create output file. Error=13\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    StringConsole console;
+    fs.files["/r/old.txt"] = "old\r\n";
+    fs.*c.fault = c.error;
+    int code = -1;
+    try {
+      WriteReportOutput(fs, console, "/r/old.txt", false, "new\r\n");
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, kExitIoError) << c.what;
+    EXPECT_EQ(console.text(), c.message) << c.what;
+    EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what;
+  }
 }
 
 TEST_F(ReportOutputTest, DosTargetsCutAnEofMarkBeforeAppending) {
