@@ -3,22 +3,34 @@
 #define TALVEK_ALLFIX_BYTE_ORDER_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace talvek {
 
+// On a little-endian host a number is its bytes: one load instead of a shift per byte.
+template <typename T>
+inline T DecodeFixed(const uint8_t* p) {
+  T value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, p, sizeof value);
+  } else {
+    for (size_t i = 0; i < sizeof value; ++i) value |= static_cast<T>(T{p[i]} << (8 * i));
+  }
+  return value;
+}
+
 inline uint16_t DecodeFixed16(const uint8_t* p) {
-  return static_cast<uint16_t>(uint16_t{p[0]} | (uint16_t{p[1]} << 8));
+  return DecodeFixed<uint16_t>(p);
 }
-
 inline uint32_t DecodeFixed32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  return DecodeFixed<uint32_t>(p);
 }
-
 inline uint64_t DecodeFixed64(const uint8_t* p) {
-  return uint64_t{DecodeFixed32(p)} | (uint64_t{DecodeFixed32(p + 4)} << 32);
+  return DecodeFixed<uint64_t>(p);
 }
 
 inline void EncodeFixed64(uint8_t* p, uint64_t value) {
