@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "allfix_writer.h"
 #include "driver/fake_platform.h"
 #include "driver/program_exit.h"
@@ -97,6 +99,78 @@ TEST_F(HistoryReaderTest, CountsBothEndsOfTheIntervalInAnyOrder) {
   EXPECT_EQ(Area("KNOWN")->ImportCount, 3);
   EXPECT_EQ(Area("KNOWN")->FirstImport, D(13, 10, 1994));
   EXPECT_EQ(Area("KNOWN")->LastImport, D(1, 11, 1994));
+}
+
+TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
+  // Areas whose files go now to one list, now to another, shared lists, a list that names a
+  // system twice and lists too long to be remembered; each counter is checked against a
+  // plain count of the same entries.
+  const std::vector<std::vector<const char*>> lists = {
+      {"1:1/10", "1:1/11", "1:1/12"},
+      {"1:1/10", "1:1/13"},
+      {"1:1/12", "1:1/12"},
+      {},
+      {"2:2/1", "2:2/2", "2:2/3", "2:2/4", "2:2/5", "2:2/6", "2:2/7", "2:2/8"},
+      {"2:2/1", "2:2/2", "2:2/3", "2:2/4", "2:2/5", "2:2/6", "2:2/7", "2:2/8", "2:2/9"},
+  };
+  const char* areas[] = {"A", "B", "C", "D"};
+  const char* origins[] = {"1:1/1", "1:1/10", "2:2/9"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  std::vector<aw::HistoryEntry> entries;
+  for (int i = 0; i < 3000; ++i) {
+    const char* area = areas[next(4)];
+    // Each area mostly keeps one list, as a hub's do.
+    const size_t list = next(4) == 0 ? next(lists.size()) : (area[0] - 'A') % lists.size();
+    entries.push_back(Entry(area,
+                            {static_cast<int>(1 + next(28)), static_cast<int>(1 + next(12)),
+                             static_cast<int>(1994 + next(3))},
+                            next(5000000), origins[next(3)], lists[list]));
+  }
+  const DayNumber start = D(1, 1, 1995);
+  const DayNumber stop = D(31, 12, 1995);
+  ASSERT_TRUE(Read(entries, start, stop, {"A", "B", "C", "D"}));
+
+  std::map<std::string, SystemStat> systems;
+  std::map<std::string, AreaStat> expected_areas;
+  for (const aw::HistoryEntry& e : entries) {
+    const DayNumber day = PackedDateToDayNumber(e.date_time);
+    AreaStat& area = expected_areas[e.area];
+    const int64_t size = TrafficRecord::Kilobytes(e.size_bytes);
+    if (day < start || day > stop) {
+      area.AddImport(0, 0, day);
+      continue;
+    }
+    area.AddImport(1, size, day);
+    area.AddExport(static_cast<int64_t>(e.destinations.size()),
+                   static_cast<int64_t>(e.destinations.size()) * size);
+    auto key = [](const aw::Address& a) {
+      return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
+    };
+    systems[key(e.origin)].AddImport(1, size);
+    for (const aw::Address& d : e.destinations) systems[key(d)].AddExport(1, size);
+  }
+  ASSERT_EQ(systems_->Count(), systems.size());
+  for (const auto& [address, want] : systems) {
+    const SystemStat* got = System(address.c_str());
+    ASSERT_NE(got, nullptr) << address;
+    EXPECT_EQ(got->ImportCount, want.ImportCount) << address;
+    EXPECT_EQ(got->ImportSize, want.ImportSize) << address;
+    EXPECT_EQ(got->ExportCount, want.ExportCount) << address;
+    EXPECT_EQ(got->ExportSize, want.ExportSize) << address;
+  }
+  for (const auto& [name, want] : expected_areas) {
+    const AreaStat* got = Area(name);
+    EXPECT_EQ(got->ImportCount, want.ImportCount) << name;
+    EXPECT_EQ(got->ImportSize, want.ImportSize) << name;
+    EXPECT_EQ(got->ExportCount, want.ExportCount) << name;
+    EXPECT_EQ(got->ExportSize, want.ExportSize) << name;
+    EXPECT_EQ(got->FirstImport, want.FirstImport) << name;
+    EXPECT_EQ(got->LastImport, want.LastImport) << name;
+  }
 }
 
 TEST_F(HistoryReaderTest, KilobyteRounding) {

@@ -18,6 +18,11 @@ class NodeAddress {
 
   // Four little-endian words: zone, net, node, point.
   static NodeAddress Decode(const uint8_t* bytes);
+  // The same eight bytes read as one little-endian word.
+  static NodeAddress FromWord(uint64_t word) {
+    return NodeAddress(static_cast<uint16_t>(word), static_cast<uint16_t>(word >> 16),
+                       static_cast<uint16_t>(word >> 32), static_cast<uint16_t>(word >> 48));
+  }
 
   uint16_t Zone = 0;
   uint16_t Net = 0;

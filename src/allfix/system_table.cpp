@@ -22,14 +22,14 @@ void SystemTable::Inserted(SystemStat& item) {
   index_.Add(AddressKey(item), &item);
 }
 
-void SystemTable::AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
-                         int64_t export_count, int64_t export_size) {
+SystemStat& SystemTable::AddNew(const NodeAddress& address, int64_t import_count,
+                                int64_t import_size, int64_t export_count, int64_t export_size) {
   auto entry = std::make_unique<SystemStat>(address);
   entry->ImportCount = import_count;
   entry->ImportSize = import_size;
   entry->ExportCount = export_count;
   entry->ExportSize = export_size;
-  Append(std::move(entry));
+  return Append(std::move(entry));
 }
 
 }  // namespace talvek

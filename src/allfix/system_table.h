@@ -28,14 +28,11 @@ class SystemTable : public SortedTable<SystemStat> {
       AddNew(address, import_count, import_size, export_count, export_size);
     }
   }
-  // The same for an address as the files hold it: four little-endian words.
-  void AddOrMergeEncoded(const uint8_t* address, int64_t import_count, int64_t import_size,
-                         int64_t export_count, int64_t export_size) {
-    // The address is decoded only for a system that is new.
-    if (!Merge(AddressKey(DecodeFixed64(address)), import_count, import_size, export_count,
-               export_size)) {
-      AddNew(NodeAddress::Decode(address), import_count, import_size, export_count, export_size);
-    }
+  // The entry of an address as the files hold it (eight bytes read as one little-endian word),
+  // added with no traffic when there is none.
+  SystemStat& Entry(uint64_t word) {
+    if (SystemStat* entry = index_.Find(AddressKey(word))) return *entry;
+    return AddNew(NodeAddress::FromWord(word), 0, 0, 0, 0);
   }
   // The entry of the address, null when there is none.
   SystemStat* Find(const NodeAddress& address) const { return index_.Find(AddressKey(address)); }
@@ -64,8 +61,8 @@ class SystemTable : public SortedTable<SystemStat> {
     entry->AddExport(export_count, export_size);
     return true;
   }
-  void AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
-              int64_t export_count, int64_t export_size);
+  SystemStat& AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
+                     int64_t export_count, int64_t export_size);
 
   HashIndex<AddressKey, SystemStat> index_;
 };
