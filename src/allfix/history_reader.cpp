@@ -1,7 +1,6 @@
 #include "allfix/history_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
 #include "allfix/byte_order.h"
@@ -19,19 +18,23 @@ constexpr int64_t kIndexEntrySize = 8;
 struct alignas(64) AreaCursor {
   static constexpr uint16_t kListSize = 8;
 
+  // An entry with the remembered list touches only this first cache line when the list is
+  // short, as it is for most areas.
   AreaStat* area = nullptr;  // null while the file echo is unknown and not added yet
+  DayNumber first = 0;       // the extremes of the valid dates seen; 0: none
+  DayNumber last = 0;
+  // The destinations of the area's last entry. A hub sends every file of an area to the same
+  // systems, so the entries with the same list are only counted here until the list changes.
+  bool has_list = false;
+  uint16_t list_size = 0;
+  int64_t pending_count = 0;  // entries with the list
+  int64_t pending_size = 0;   // their kilobytes
+  uint64_t list[kListSize] = {};
+  // Counted already: the entries up to the last change of list.
   int64_t import_count = 0;
   int64_t import_size = 0;
   int64_t export_count = 0;
   int64_t export_size = 0;
-  DayNumber first = 0;  // the extremes of the valid dates seen; 0: none
-  DayNumber last = 0;
-  // The destinations of the area's last entry. A hub sends every file of an area to the same
-  // systems, so an entry with the same list only adds to the list's pending counts.
-  uint16_t list_size = 0;  // 0: no list
-  int64_t pending_count = 0;
-  int64_t pending_size = 0;
-  uint64_t list[kListSize] = {};
   SystemStat* list_systems[kListSize] = {};
 };
 
@@ -43,18 +46,31 @@ class HistoryCounter {
   void AddTraffic(const TrafficRecord& record, const uint8_t* destinations) {
     systems_.AddOrMerge(record.Origin, 1, record.Size, 0, 0);
     AreaCursor& c = Cursor(record.AreaName);
-    CountDestinations(c, record, destinations);
     if (c.area == nullptr) {
       // The first entry of an unknown file echo adds it, counted, and announces it.
+      CountDestinations(record, destinations);
       areas_.AddTraffic(record, console_);
       c.area = areas_.Find(record.AreaName);
       return;
     }
+    NoteDate(c, record.Day);
+    if (SameList(c, record.DestCount, destinations)) {
+      c.pending_count += 1;
+      c.pending_size += record.Size;
+      return;
+    }
+    FlushList(c);
     c.import_count += 1;
     c.import_size += record.Size;
     c.export_count += record.DestCount;
     c.export_size += int64_t{record.DestCount} * record.Size;
-    NoteDate(c, record.Day);
+    const bool keep = record.DestCount <= AreaCursor::kListSize;
+    CountDestinations(record, destinations, keep ? c.list_systems : nullptr);
+    c.has_list = keep;
+    if (keep) {
+      c.list_size = record.DestCount;
+      for (uint16_t d = 0; d < c.list_size; ++d) c.list[d] = Destination(destinations, d);
+    }
   }
 
   void NoteDateOnly(const TrafficRecord& record) {
@@ -86,37 +102,43 @@ class HistoryCounter {
     return c;
   }
 
+  static uint64_t Destination(const uint8_t* bytes, uint16_t d) {
+    return DecodeFixed64(bytes + size_t{d} * NodeAddress::kEncodedSize);
+  }
+
   static void NoteDate(AreaCursor& c, DayNumber day) {
     if (day == kNoDate) return;
     if (c.first == 0 || day < c.first) c.first = day;
     if (c.last < day) c.last = day;
   }
 
-  void CountDestinations(AreaCursor& c, const TrafficRecord& record, const uint8_t* bytes) {
-    const uint16_t n = record.DestCount;
-    if (n == 0) return;
-    if (n == c.list_size && std::memcmp(bytes, c.list, n * sizeof(uint64_t)) == 0) {
-      c.pending_count += 1;
-      c.pending_size += record.Size;
-      return;
-    }
-    FlushList(c);
-    const bool keep = n <= AreaCursor::kListSize;
+  static bool SameList(const AreaCursor& c, uint16_t n, const uint8_t* bytes) {
+    if (!c.has_list || n != c.list_size) return false;
     for (uint16_t d = 0; d < n; ++d) {
-      const uint64_t word = DecodeFixed64(bytes + size_t{d} * NodeAddress::kEncodedSize);
-      SystemStat& system = systems_.Entry(word);
-      system.AddExport(1, record.Size);
-      if (keep) c.list_systems[d] = &system;
+      if (Destination(bytes, d) != c.list[d]) return false;
     }
-    if (keep) std::memcpy(c.list, bytes, n * sizeof(uint64_t));
-    c.list_size = keep ? n : 0;
+    return true;
+  }
+
+  // Each destination gets one export; their entries go to found when it is given.
+  void CountDestinations(const TrafficRecord& record, const uint8_t* bytes,
+                         SystemStat** found = nullptr) {
+    for (uint16_t d = 0; d < record.DestCount; ++d) {
+      SystemStat& system = systems_.Entry(Destination(bytes, d));
+      system.AddExport(1, record.Size);
+      if (found != nullptr) found[d] = &system;
+    }
   }
 
   static void FlushList(AreaCursor& c) {
-    if (c.pending_count == 0 && c.pending_size == 0) return;
+    if (c.pending_count == 0) return;
     for (uint16_t d = 0; d < c.list_size; ++d) {
       c.list_systems[d]->AddExport(c.pending_count, c.pending_size);
     }
+    c.import_count += c.pending_count;
+    c.import_size += c.pending_size;
+    c.export_count += c.pending_count * c.list_size;
+    c.export_size += c.pending_size * c.list_size;
     c.pending_count = 0;
     c.pending_size = 0;
   }
