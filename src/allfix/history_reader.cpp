@@ -43,9 +43,26 @@ class HistoryCounter {
   HistoryCounter(AreaTable& areas, SystemTable& systems, Console& console)
       : areas_(areas), systems_(systems), console_(console) {}
 
-  void AddTraffic(const TrafficRecord& record, const uint8_t* destinations) {
+  // The cursor of the area, added when there is none.
+  AreaCursor& Cursor(const ShortName& name) {
+    if (AreaCursor* c = index_.Find(name)) return *c;
+    AreaCursor& c = cursors_.emplace_back();
+    c.area = areas_.Find(name);
+    index_.Add(name, &c);
+    return c;
+  }
+  // The cursor of the area whose name field is at bytes, null when there is none yet; its
+  // first line starts to load into the cache.
+  AreaCursor* LookAhead(const uint8_t* bytes) const {
+    ShortName name;
+    name.Decode(bytes);
+    AreaCursor* c = index_.Find(name);
+    if (c != nullptr) __builtin_prefetch(c);
+    return c;
+  }
+
+  void AddTraffic(AreaCursor& c, const TrafficRecord& record, const uint8_t* destinations) {
     systems_.AddOrMerge(record.Origin, 1, record.Size, 0, 0);
-    AreaCursor& c = Cursor(record.AreaName);
     if (c.area == nullptr) {
       // The first entry of an unknown file echo adds it, counted, and announces it.
       CountDestinations(record, destinations);
@@ -73,8 +90,7 @@ class HistoryCounter {
     }
   }
 
-  void NoteDateOnly(const TrafficRecord& record) {
-    AreaCursor& c = Cursor(record.AreaName);
+  void NoteDateOnly(AreaCursor& c, const TrafficRecord& record) {
     if (c.area != nullptr) NoteDate(c, record.Day);
   }
 
@@ -94,14 +110,6 @@ class HistoryCounter {
   }
 
  private:
-  AreaCursor& Cursor(const ShortName& name) {
-    if (AreaCursor* c = index_.Find(name)) return *c;
-    AreaCursor& c = cursors_.emplace_back();
-    c.area = areas_.Find(name);
-    index_.Add(name, &c);
-    return c;
-  }
-
   static uint64_t Destination(const uint8_t* bytes, uint16_t d) {
     return DecodeFixed64(bytes + size_t{d} * NodeAddress::kEncodedSize);
   }
@@ -166,17 +174,24 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
   const int64_t count = HistoryRecordCount(input.fs, input.console, input.search_path);
   HistoryCounter counter(areas, systems, input.console);
   TrafficRecord record;
+  AreaCursor* next = nullptr;
   for (int64_t i = 0; i < count; ++i) {
     record.Load(stream);
+    AreaCursor& cursor = next != nullptr ? *next : counter.Cursor(record.AreaName);
     const int64_t address_bytes =
         int64_t{record.DestCount} * static_cast<int64_t>(NodeAddress::kEncodedSize);
     if (input.start <= record.Day && record.Day <= input.stop) {
-      counter.AddTraffic(record, stream.View(static_cast<size_t>(address_bytes)));
+      counter.AddTraffic(cursor, record, stream.View(static_cast<size_t>(address_bytes)));
     } else {
-      counter.NoteDateOnly(record);
+      counter.NoteDateOnly(cursor, record);
       stream.Seek(stream.Position() + address_bytes);
     }
     if (i % 256 == 0) ShowHistoryProgress(input.console, i, count);
+    // The next entry's cursor is looked up now, so that its cache line loads while this
+    // iteration ends and the next entry is decoded.
+    size_t buffered = 0;
+    const uint8_t* ahead = stream.Buffered(buffered);
+    next = buffered >= ShortName::kFieldSize ? counter.LookAhead(ahead) : nullptr;
   }
   counter.Finish();
   input.console.Write("Read history info Complete.\r\n");

@@ -15,6 +15,26 @@
 
 namespace talvek {
 
+namespace short_name_internal {
+
+// For each name length, the bits of its characters in the first word of a field (without the
+// length byte) and in the next five bytes.
+constexpr uint64_t LowMask(size_t length) {
+  return length >= 7 ? ~uint64_t{0xFF}
+                     : ((uint64_t{1} << (8 * (length + 1))) - 1) & ~uint64_t{0xFF};
+}
+constexpr uint64_t HighMask(size_t length) {
+  return length <= 7 ? 0 : (uint64_t{1} << (8 * (length - 7))) - 1;
+}
+inline constexpr uint64_t kLowMasks[] = {
+    LowMask(0), LowMask(1), LowMask(2), LowMask(3),  LowMask(4),  LowMask(5), LowMask(6),
+    LowMask(7), LowMask(8), LowMask(9), LowMask(10), LowMask(11), LowMask(12)};
+inline constexpr uint64_t kHighMasks[] = {
+    HighMask(0), HighMask(1), HighMask(2), HighMask(3),  HighMask(4),  HighMask(5), HighMask(6),
+    HighMask(7), HighMask(8), HighMask(9), HighMask(10), HighMask(11), HighMask(12)};
+
+}  // namespace short_name_internal
+
 class ShortName {
  public:
   static constexpr size_t kMaxLength = 12;
@@ -32,12 +52,10 @@ class ShortName {
   // A field of kFieldSize bytes; a length above 12 is cut to 12.
   void Decode(const uint8_t* field) {
     const uint8_t length = std::min<uint8_t>(field[0], kMaxLength);
-    // Whatever follows the name in its field is no part of it.
-    const unsigned keep = 1u + length;  // 1 to 13 bytes
-    const uint64_t lo = (DecodeFixed64(field) & ~uint64_t{0xFF}) | length;
-    const uint64_t hi = DecodeFixed32(field + 8) | (uint64_t{field[12]} << 32);
-    lo_ = keep >= 8 ? lo : lo & ((uint64_t{1} << (8 * keep)) - 1);
-    hi_ = keep <= 8 ? 0 : hi & ((uint64_t{1} << (8 * (keep - 8))) - 1);
+    // Whatever follows the name in its field is no part of it: masked off, without a branch.
+    lo_ = (DecodeFixed64(field) & short_name_internal::kLowMasks[length]) | length;
+    hi_ = (DecodeFixed32(field + 8) | (uint64_t{field[12]} << 32)) &
+          short_name_internal::kHighMasks[length];
   }
 
   size_t size() const { return lo_ & 0xFF; }

@@ -18,7 +18,7 @@ constexpr size_t kDestCountOffset = 46;
 }  // namespace
 
 int64_t TrafficRecord::Kilobytes(uint32_t bytes) {
-  return (bytes >> 10) + ((bytes & 1023) >= 512 ? 1 : 0);
+  return (int64_t{bytes} + 512) >> 10;
 }
 
 void TrafficRecord::DecodeFrom(const uint8_t* bytes) {

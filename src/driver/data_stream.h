@@ -43,6 +43,17 @@ class DataStream {
     }
     return ViewUnbuffered(count);
   }
+  // The bytes from the position on that are buffered already, without reading any; count is
+  // set to their number. Valid until the next call on the stream.
+  const uint8_t* Buffered(size_t& count) const {
+    const int64_t offset = position_ - buffer_start_;
+    if (offset < 0 || static_cast<uint64_t>(offset) >= buffer_length_) {
+      count = 0;
+      return nullptr;
+    }
+    count = buffer_length_ - static_cast<size_t>(offset);
+    return reinterpret_cast<const uint8_t*>(buffer_.data()) + offset;
+  }
   int64_t Size();
   int64_t Position() const { return position_; }
   // Moving past the end is allowed; the next read then fails.
