@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "allfix/byte_order.h"
 #include "allfix/hash_index.h"
@@ -38,60 +39,78 @@ struct alignas(64) AreaCursor {
   SystemStat* list_systems[kListSize] = {};
 };
 
+// Field offsets within an entry's fixed part.
+constexpr size_t kDateOffset = 15;  // the date half of the date-time at 13
+constexpr size_t kDateTimeOffset = 13;
+constexpr size_t kSizeOffset = 30;
+constexpr size_t kOriginOffset = 38;
+constexpr size_t kDestCountOffset = 46;
+
 class HistoryCounter {
  public:
-  HistoryCounter(AreaTable& areas, SystemTable& systems, Console& console)
-      : areas_(areas), systems_(systems), console_(console) {}
+  HistoryCounter(const HistoryInput& input, AreaTable& areas, SystemTable& systems)
+      : input_(input),
+        areas_(areas),
+        systems_(systems),
+        in_interval_(input.start <= day_ && day_ <= input.stop) {}
 
-  // The cursor of the area, added when there is none.
-  AreaCursor& Cursor(const ShortName& name) {
-    if (AreaCursor* c = index_.Find(name)) return *c;
-    AreaCursor& c = cursors_.emplace_back();
-    c.area = areas_.Find(name);
-    index_.Add(name, &c);
-    return c;
+  // The number of destinations of the entry whose fixed part is at bytes.
+  static uint16_t DestCount(const uint8_t* bytes) {
+    return DecodeFixed16(bytes + kDestCountOffset);
   }
-  // The cursor of the area whose name field is at bytes, null when there is none yet; its
-  // first line starts to load into the cache.
-  AreaCursor* LookAhead(const uint8_t* bytes) const {
+
+  // Whether the entry whose fixed part is at bytes lies in the interval.
+  bool InInterval(const uint8_t* bytes) {
+    const uint16_t date = DecodeFixed16(bytes + kDateOffset);
+    if (date != date_) {
+      date_ = date;
+      day_ = PackedDateToDayNumber(DecodeFixed32(bytes + kDateTimeOffset));
+      in_interval_ = input_.start <= day_ && day_ <= input_.stop;
+    }
+    return in_interval_;
+  }
+
+  // Counts the entry whose fixed part is at bytes, its destinations following it. Only the
+  // fields that count are decoded, and the day of a date only when the date changes, as it
+  // rarely does from one entry to the next.
+  void Count(const uint8_t* bytes) {
+    InInterval(bytes);
     ShortName name;
     name.Decode(bytes);
-    AreaCursor* c = index_.Find(name);
-    if (c != nullptr) __builtin_prefetch(c);
-    return c;
-  }
-
-  void AddTraffic(AreaCursor& c, const TrafficRecord& record, const uint8_t* destinations) {
-    systems_.AddOrMerge(record.Origin, 1, record.Size, 0, 0);
-    if (c.area == nullptr) {
-      // The first entry of an unknown file echo adds it, counted, and announces it.
-      CountDestinations(record, destinations);
-      areas_.AddTraffic(record, console_);
-      c.area = areas_.Find(record.AreaName);
+    AreaCursor& c = Cursor(name);
+    if (!in_interval_) {
+      if (c.area != nullptr) NoteDate(c, day_);
       return;
     }
-    NoteDate(c, record.Day);
-    if (SameList(c, record.DestCount, destinations)) {
+    const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(bytes + kSizeOffset));
+    systems_.Entry(DecodeFixed64(bytes + kOriginOffset)).AddImport(1, size);
+    const uint8_t* destinations = bytes + TrafficRecord::kEncodedSize;
+    const uint16_t n = DestCount(bytes);
+    if (c.area == nullptr) {
+      // The first entry of an unknown file echo adds it, counted, and announces it.
+      CountDestinations(n, size, destinations);
+      areas_.AddTraffic(TrafficRecord::Decode(bytes), input_.console);
+      c.area = areas_.Find(name);
+      return;
+    }
+    NoteDate(c, day_);
+    if (SameList(c, n, destinations)) {
       c.pending_count += 1;
-      c.pending_size += record.Size;
+      c.pending_size += size;
       return;
     }
     FlushList(c);
     c.import_count += 1;
-    c.import_size += record.Size;
-    c.export_count += record.DestCount;
-    c.export_size += int64_t{record.DestCount} * record.Size;
-    const bool keep = record.DestCount <= AreaCursor::kListSize;
-    CountDestinations(record, destinations, keep ? c.list_systems : nullptr);
+    c.import_size += size;
+    c.export_count += n;
+    c.export_size += int64_t{n} * size;
+    const bool keep = n <= AreaCursor::kListSize;
+    CountDestinations(n, size, destinations, keep ? c.list_systems : nullptr);
     c.has_list = keep;
     if (keep) {
-      c.list_size = record.DestCount;
-      for (uint16_t d = 0; d < c.list_size; ++d) c.list[d] = Destination(destinations, d);
+      c.list_size = n;
+      for (uint16_t d = 0; d < n; ++d) c.list[d] = Destination(destinations, d);
     }
-  }
-
-  void NoteDateOnly(AreaCursor& c, const TrafficRecord& record) {
-    if (c.area != nullptr) NoteDate(c, record.Day);
   }
 
   // Hands what the cursors hold to the areas and systems.
@@ -110,6 +129,15 @@ class HistoryCounter {
   }
 
  private:
+  // The cursor of the area, added when there is none.
+  AreaCursor& Cursor(const ShortName& name) {
+    if (AreaCursor* c = index_.Find(name)) return *c;
+    AreaCursor& c = cursors_.emplace_back();
+    c.area = areas_.Find(name);
+    index_.Add(name, &c);
+    return c;
+  }
+
   static uint64_t Destination(const uint8_t* bytes, uint16_t d) {
     return DecodeFixed64(bytes + size_t{d} * NodeAddress::kEncodedSize);
   }
@@ -129,11 +157,11 @@ class HistoryCounter {
   }
 
   // Each destination gets one export; their entries go to found when it is given.
-  void CountDestinations(const TrafficRecord& record, const uint8_t* bytes,
+  void CountDestinations(uint16_t n, int64_t size, const uint8_t* bytes,
                          SystemStat** found = nullptr) {
-    for (uint16_t d = 0; d < record.DestCount; ++d) {
+    for (uint16_t d = 0; d < n; ++d) {
       SystemStat& system = systems_.Entry(Destination(bytes, d));
-      system.AddExport(1, record.Size);
+      system.AddExport(1, size);
       if (found != nullptr) found[d] = &system;
     }
   }
@@ -151,9 +179,12 @@ class HistoryCounter {
     c.pending_size = 0;
   }
 
+  const HistoryInput& input_;
   AreaTable& areas_;
   SystemTable& systems_;
-  Console& console_;
+  uint16_t date_ = 0;  // the date half last converted; 0 is no valid date
+  DayNumber day_ = PackedDateToDayNumber(0);
+  bool in_interval_ = false;
   std::deque<AreaCursor> cursors_;  // a deque keeps them in place as it grows
   HashIndex<ShortName, AreaCursor> index_;
 };
@@ -172,26 +203,38 @@ void ShowHistoryProgress(Console& console, int64_t i, int64_t count) {
 void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas,
                  SystemTable& systems) {
   const int64_t count = HistoryRecordCount(input.fs, input.console, input.search_path);
-  HistoryCounter counter(areas, systems, input.console);
-  TrafficRecord record;
-  AreaCursor* next = nullptr;
-  for (int64_t i = 0; i < count; ++i) {
-    record.Load(stream);
-    AreaCursor& cursor = next != nullptr ? *next : counter.Cursor(record.AreaName);
-    const int64_t address_bytes =
-        int64_t{record.DestCount} * static_cast<int64_t>(NodeAddress::kEncodedSize);
-    if (input.start <= record.Day && record.Day <= input.stop) {
-      counter.AddTraffic(cursor, record, stream.View(static_cast<size_t>(address_bytes)));
-    } else {
-      counter.NoteDateOnly(cursor, record);
-      stream.Seek(stream.Position() + address_bytes);
+  HistoryCounter counter(input, areas, systems);
+  std::vector<uint8_t> entry;  // an entry that runs past the stream's buffer
+  for (int64_t i = 0; i < count;) {
+    // The entries that lie wholly in the stream's buffer are counted where they are.
+    size_t available = 0;
+    const uint8_t* bytes = stream.Buffered(available);
+    size_t used = 0;
+    for (; i < count && available - used >= TrafficRecord::kEncodedSize; ++i) {
+      const uint8_t* e = bytes + used;
+      const size_t size = TrafficRecord::kEncodedSize +
+                          size_t{HistoryCounter::DestCount(e)} * NodeAddress::kEncodedSize;
+      if (available - used < size) break;
+      counter.Count(e);
+      used += size;
+      if (i % 256 == 0) ShowHistoryProgress(input.console, i, count);
     }
+    stream.Seek(stream.Position() + static_cast<int64_t>(used));
+    if (used > 0 || i == count) continue;
+    // The next entry runs past the buffer: read through the stream, which may fail. The
+    // destinations of an entry outside the interval are passed over unread.
+    const uint8_t* fixed = stream.View(TrafficRecord::kEncodedSize);
+    const size_t addresses = size_t{HistoryCounter::DestCount(fixed)} * NodeAddress::kEncodedSize;
+    entry.assign(fixed, fixed + TrafficRecord::kEncodedSize);
+    if (counter.InInterval(fixed)) {
+      const uint8_t* destinations = stream.View(addresses);
+      entry.insert(entry.end(), destinations, destinations + addresses);
+    } else {
+      stream.Seek(stream.Position() + static_cast<int64_t>(addresses));
+    }
+    counter.Count(entry.data());
     if (i % 256 == 0) ShowHistoryProgress(input.console, i, count);
-    // The next entry's cursor is looked up now, so that its cache line loads while this
-    // iteration ends and the next entry is decoded.
-    size_t buffered = 0;
-    const uint8_t* ahead = stream.Buffered(buffered);
-    next = buffered >= ShortName::kFieldSize ? counter.LookAhead(ahead) : nullptr;
+    ++i;
   }
   counter.Finish();
   input.console.Write("Read history info Complete.\r\n");

@@ -41,12 +41,13 @@ class HistoryReaderTest : public ::testing::Test {
             std::vector<std::string> known = {"KNOWN"}) {
     if (!fs_.files.count("/d/statfile.idx"))
       fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
-    fs_.files["/d/STATFILE.FIX"] = aw::EncodeHistory(entries) + trailing_;
+    std::string history = aw::EncodeHistory(entries) + trailing_;
+    fs_.files["/d/STATFILE.FIX"] = history.substr(0, history.size() - cut_);
     areas_ = std::make_unique<AreaTable>(8, 8);
     for (const std::string& name : known) areas_->Insert(std::make_unique<AreaStat>(name));
     systems_ = std::make_unique<SystemTable>();
     try {
-      DataStream stream(fs_, console_, "/d/STATFILE.FIX");
+      DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_);
       ReadHistory({fs_, console_, search_path_, start, stop}, stream, *areas_, *systems_);
       end_position_ = stream.Position();
       return true;
@@ -63,6 +64,9 @@ class HistoryReaderTest : public ::testing::Test {
     return systems_->Search(probe, index) ? &systems_->At(index) : nullptr;
   }
 
+  void ExpectTables(const std::map<std::string, SystemStat>& systems,
+                    const std::map<std::string, AreaStat>& expected_areas);
+
   const AreaStat* Area(const std::string& name) {
     size_t index;
     return areas_->Search(AreaStat(name), index) ? &areas_->At(index) : nullptr;
@@ -72,6 +76,8 @@ class HistoryReaderTest : public ::testing::Test {
   StringConsole console_;
   std::string search_path_ = "/d/";
   std::string trailing_;
+  size_t buffer_size_ = DataStream::kDefaultBufferSize;
+  size_t cut_ = 0;  // bytes left off the end of the history
   std::unique_ptr<AreaTable> areas_;
   std::unique_ptr<SystemTable> systems_;
   int64_t end_position_ = 0;
@@ -132,8 +138,6 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
   }
   const DayNumber start = D(1, 1, 1995);
   const DayNumber stop = D(31, 12, 1995);
-  ASSERT_TRUE(Read(entries, start, stop, {"A", "B", "C", "D"}));
-
   std::map<std::string, SystemStat> systems;
   std::map<std::string, AreaStat> expected_areas;
   for (const aw::HistoryEntry& e : entries) {
@@ -153,6 +157,33 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     systems[key(e.origin)].AddImport(1, size);
     for (const aw::Address& d : e.destinations) systems[key(d)].AddExport(1, size);
   }
+  // Entries that cross the end of the stream's buffer too, at every offset.
+  for (size_t buffer_size :
+       {size_t{64}, size_t{97}, size_t{1000}, DataStream::kDefaultBufferSize}) {
+    SCOPED_TRACE(buffer_size);
+    buffer_size_ = buffer_size;
+    ASSERT_TRUE(Read(entries, start, stop, {"A", "B", "C", "D"}));
+    ExpectTables(systems, expected_areas);
+  }
+}
+
+TEST_F(HistoryReaderTest, AnEntryOutsideTheIntervalIsNotReadPastItsFixedPart) {
+  // The last entry's destinations are missing from the file; they are passed over unread.
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("KNOWN", {1, 6, 1995}, 1024, "2:2/1", {"2:2/2"}),
+      Entry("KNOWN", {1, 1, 1990}, 1024, "2:2/1", {"2:2/3", "2:2/4", "2:2/5"}),
+  };
+  cut_ = 20;
+  for (size_t buffer_size : {size_t{60}, DataStream::kDefaultBufferSize}) {
+    buffer_size_ = buffer_size;
+    ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995))) << buffer_size;
+    EXPECT_EQ(Area("KNOWN")->FirstImport, D(1, 1, 1990));
+    EXPECT_EQ(System("2:2/2")->ExportCount, 1);
+  }
+}
+
+void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& systems,
+                                     const std::map<std::string, AreaStat>& expected_areas) {
   ASSERT_EQ(systems_->Count(), systems.size());
   for (const auto& [address, want] : systems) {
     const SystemStat* got = System(address.c_str());
