@@ -1,28 +1,54 @@
 #include "driver/data_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/program_exit.h"
 
 namespace talvek {
 
+std::string StreamErrorLine(int code, int info) {
+  return "Error in stream. Code: " + std::to_string(code) + " Info: " + std::to_string(info);
+}
+
 DataStream::DataStream(FileSystem& fs, Console& console, const std::string& name,
-                       size_t buffer_size)
-    : console_(console), buffer_size_(buffer_size) {
+                       size_t buffer_size, size_t window_size)
+    : console_(console), buffer_size_(buffer_size), window_size_(window_size) {
   int error = 0;
   file_ = fs.OpenRead(name, error);
   if (!file_) Error(kStreamInitError, error);
 }
 
-DataStream::~DataStream() = default;
+DataStream::~DataStream() {
+  Unmap();
+}
+
+void DataStream::Unmap() {
+  if (window_ != nullptr) file_->Unmap(window_, buffer_length_);
+  window_ = nullptr;
+}
+
+bool DataStream::MapWindow() {
+  int64_t size = 0;
+  // Past the end the read finds the end, or the error, as it does without windows.
+  if (window_size_ == 0 || position_ < 0 || file_->Size(size) != 0 || position_ >= size) {
+    return false;
+  }
+  const int64_t start = position_ - position_ % kWindowAlignment;
+  const size_t length = static_cast<size_t>(std::min<int64_t>(size - start, window_size_));
+  window_ = file_->Map(start, length);
+  if (window_ == nullptr) return false;
+  data_ = window_;
+  buffer_start_ = start;
+  buffer_length_ = length;
+  return true;
+}
 
 void DataStream::Error(int code, int info) {
   status_ = code;
   error_info_ = info;
   if (code == 0) return;
-  Fatal(console_,
-        "Error in stream. Code: " + std::to_string(code) + " Info: " + std::to_string(info),
-        kExitIoError);
+  Fatal(console_, StreamErrorLine(code, info), kExitIoError);
 }
 
 int64_t DataStream::Size() {
@@ -34,7 +60,10 @@ int64_t DataStream::Size() {
 }
 
 bool DataStream::Fill() {
+  Unmap();
+  if (MapWindow()) return true;
   if (buffer_.empty()) buffer_.resize(buffer_size_);
+  data_ = buffer_.data();
   size_t got = 0;
   const int error = file_->ReadAt(position_, buffer_.data(), buffer_.size(), got);
   if (error != 0) Error(kStreamAccessError, error);
@@ -53,7 +82,7 @@ void DataStream::Read(void* destination, size_t count) {
     }
     const size_t available = buffer_length_ - static_cast<size_t>(offset);
     const size_t n = count < available ? count : available;
-    std::memcpy(out, buffer_.data() + offset, n);
+    std::memcpy(out, data_ + offset, n);
     out += n;
     count -= n;
     position_ += static_cast<int64_t>(n);
@@ -61,15 +90,20 @@ void DataStream::Read(void* destination, size_t count) {
 }
 
 const uint8_t* DataStream::ViewUnbuffered(size_t count) {
-  if (count > buffer_size_) {
-    scratch_.resize(count);
-    Read(scratch_.data(), count);
-    return scratch_.data();
+  if (count <= std::max(buffer_size_, window_size_)) {
+    // The buffer, or the window, then starts at the position or a little before it.
+    const bool filled = Fill();
+    const int64_t offset = position_ - buffer_start_;
+    if (filled && offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_) {
+      position_ += static_cast<int64_t>(count);
+      return reinterpret_cast<const uint8_t*>(data_) + offset;
+    }
+    if (window_ == nullptr && count <= buffer_size_) Error(kStreamReadError, 0);
   }
-  Fill();
-  if (buffer_length_ < count) Error(kStreamReadError, 0);
-  position_ += static_cast<int64_t>(count);
-  return reinterpret_cast<const uint8_t*>(buffer_.data());
+  // Longer than the buffer, or across the end of a window.
+  scratch_.resize(count);
+  Read(scratch_.data(), count);
+  return scratch_.data();
 }
 
 }  // namespace talvek

@@ -20,14 +20,22 @@ enum StreamErrorCode : int {
   kStreamReadError = -3,    // a read beyond the end of the file; info is 0
 };
 
+// The line with which a stream failure ends the program.
+std::string StreamErrorLine(int code, int info);
+
 class DataStream {
  public:
   // Few system calls for a history of hundreds of megabytes, and small enough to stay in the
   // processor's cache beside the tables that the history is counted into.
   static constexpr size_t kDefaultBufferSize = 64 * 1024;
+  // Where the platform can map files, the stream reads through windows of the file mapped
+  // into memory instead of copying it into the buffer: the copy took a good part of reading
+  // a history. Windows start at multiples of the alignment; 0 as window size maps nothing.
+  static constexpr size_t kDefaultWindowSize = 8 * 1024 * 1024;
+  static constexpr int64_t kWindowAlignment = 64 * 1024;
 
   DataStream(FileSystem& fs, Console& console, const std::string& name,
-             size_t buffer_size = kDefaultBufferSize);
+             size_t buffer_size = kDefaultBufferSize, size_t window_size = kDefaultWindowSize);
   virtual ~DataStream();
   DataStream(const DataStream&) = delete;
   DataStream& operator=(const DataStream&) = delete;
@@ -39,7 +47,7 @@ class DataStream {
     const int64_t offset = position_ - buffer_start_;
     if (offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_) {
       position_ += static_cast<int64_t>(count);
-      return reinterpret_cast<const uint8_t*>(buffer_.data()) + offset;
+      return reinterpret_cast<const uint8_t*>(data_) + offset;
     }
     return ViewUnbuffered(count);
   }
@@ -52,7 +60,7 @@ class DataStream {
       return nullptr;
     }
     count = buffer_length_ - static_cast<size_t>(offset);
-    return reinterpret_cast<const uint8_t*>(buffer_.data()) + offset;
+    return reinterpret_cast<const uint8_t*>(data_) + offset;
   }
   int64_t Size();
   int64_t Position() const { return position_; }
@@ -67,12 +75,18 @@ class DataStream {
  private:
   // Fills the buffer from the file at position_; false at the end of the file.
   bool Fill();
+  // Maps the window that holds the position; false when that is not possible.
+  bool MapWindow();
+  void Unmap();
   const uint8_t* ViewUnbuffered(size_t count);
 
   Console& console_;
   std::unique_ptr<ReadFile> file_;
   size_t buffer_size_;
+  size_t window_size_;
   std::vector<char> buffer_;      // allocated by the first read
+  const char* data_ = nullptr;    // the bytes from buffer_start_ on: buffer_ or a mapped window
+  const char* window_ = nullptr;  // the mapped window, null when reading into buffer_
   std::vector<uint8_t> scratch_;  // for views longer than the buffer
   int64_t buffer_start_ = 0;      // file offset of buffer_[0]
   size_t buffer_length_ = 0;

@@ -47,6 +47,43 @@ TEST_F(DataStreamTest, ReadsAcrossBufferBoundariesAndSeeks) {
   EXPECT_EQ(console_.text(), "");
 }
 
+TEST_F(DataStreamTest, MappedWindowsGiveTheBytesThatReadsGive) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i % 253);
+  fs_.files["/F"] = bytes;
+  for (bool mappable : {false, true}) {
+    SCOPED_TRACE(mappable);
+    fs_.mappable = mappable;
+    fs_.maps = 0;
+    DataStream stream(fs_, console_, "/F", 100, DataStream::kWindowAlignment);
+    auto view = [&](int64_t at, size_t count) {
+      stream.Seek(at);
+      const uint8_t* p = stream.View(count);
+      EXPECT_EQ(stream.Position(), at + static_cast<int64_t>(count));
+      return std::string(reinterpret_cast<const char*>(p), count);
+    };
+    EXPECT_EQ(view(10, 50), bytes.substr(10, 50));
+    EXPECT_EQ(view(65530, 20), bytes.substr(65530, 20));          // across the end of a window
+    EXPECT_EQ(view(70000, 100000), bytes.substr(70000, 100000));  // longer than a window
+    EXPECT_EQ(view(5, 10), bytes.substr(5, 10));                  // backwards
+    EXPECT_EQ(view(299990, 10), bytes.substr(299990));
+    size_t buffered = 0;
+    stream.Seek(131072 + 7);
+    stream.View(1);
+    const uint8_t* rest = stream.Buffered(buffered);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rest), 10), bytes.substr(131080, 10));
+    EXPECT_EQ(buffered, mappable ? 65536u - 8 : 99u);
+    std::string got(200000, '\0');
+    stream.Seek(1000);
+    stream.Read(got.data(), got.size());
+    EXPECT_EQ(got, bytes.substr(1000, 200000));
+    EXPECT_EQ(fs_.maps > 0, mappable);
+    EXPECT_EQ(ExitCodeOf([&] { view(299995, 10); }), kExitIoError);
+    EXPECT_EQ(console_.text(), "Error in stream. Code: -3 Info: 0\r\n");
+    console_.Clear();
+  }
+}
+
 TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
   fs_.files["/F"] = std::string(100, 'x');
   char buffer[64];

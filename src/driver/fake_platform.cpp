@@ -19,6 +19,11 @@ class MemoryReadFile : public ReadFile {
     size = static_cast<int64_t>(bytes_.size());
     return 0;
   }
+  const char* Map(int64_t offset, size_t count) override {
+    if (!fs_.mappable || offset + count > bytes_.size()) return nullptr;
+    ++fs_.maps;
+    return bytes_.data() + offset;
+  }
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
     got = 0;
     if (fs_.read_error_at >= 0 && offset + static_cast<int64_t>(count) > fs_.read_error_at) {

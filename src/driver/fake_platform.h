@@ -35,6 +35,9 @@ class MemoryFileSystem : public FileSystem {
   // Faults: reads that reach this offset fail with read_error; writes fail with write_error
   // once the file would grow beyond write_limit bytes; Close fails with close_error.
   int64_t read_error_at = -1;
+  // Whether files can be mapped, as they can on the real platform; the maps made so far.
+  bool mappable = false;
+  mutable int maps = 0;
   int read_error = 5;  // EIO
   int64_t write_limit = -1;
   int write_error = 28;  // ENOSPC

@@ -17,6 +17,10 @@ class ReadFile {
   virtual int Size(int64_t& size) = 0;
   // Reads up to count bytes at offset; fewer (even none) at the end of the file.
   virtual int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) = 0;
+  // A read-only view of count bytes at offset (a multiple of 64 KiB) that lie within the
+  // file, valid until Unmap; null where files cannot be mapped.
+  virtual const char* Map(int64_t /*offset*/, size_t /*count*/) { return nullptr; }
+  virtual void Unmap(const char* /*view*/, size_t /*count*/) {}
 };
 
 class ReportFile {

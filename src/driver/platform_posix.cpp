@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <optional>
 
 #include "calendar/target_traits.h"
+#include "driver/data_stream.h"
 #include "driver/platform.h"
+#include "driver/program_exit.h"
 
 namespace talvek {
 namespace {
@@ -35,6 +38,7 @@ bool WriteAll(int fd, const char* data, size_t size, int& error) {
 class PosixConsole : public Console {
  public:
   PosixConsole() : interactive_(::isatty(STDOUT_FILENO) == 1) {}
+  ~PosixConsole() override;
 
   void Write(std::string_view text) override {
     if (length_ + text.size() > sizeof buffer_) Flush();
@@ -56,6 +60,12 @@ class PosixConsole : public Console {
 
   void Flush() override { FlushChecked(); }
 
+  // For a signal handler that ends the program: only a system call, no state changes.
+  void FlushForExit() const {
+    int ignored = 0;
+    WriteAll(STDOUT_FILENO, buffer_, length_, ignored);
+  }
+
  private:
   int FlushChecked() {
     int error = 0;
@@ -68,6 +78,78 @@ class PosixConsole : public Console {
   char buffer_[1 << 16];
   size_t length_ = 0;
 };
+
+// The pages of a mapped window are read when they are first touched. When that read fails,
+// with an I/O error or because the file was cut short since it was mapped, the kernel raises
+// SIGBUS where a read call would have failed; the handler then ends the program as the
+// stream's error does: the console output so far, the stream error line, exit code 2.
+namespace bus_error {
+
+struct Window {
+  const char* begin = nullptr;
+  size_t length = 0;
+  int fd = -1;
+  int64_t offset = 0;  // in the file, of begin
+};
+
+constexpr size_t kMaxWindows = 8;
+Window windows[kMaxWindows];
+const PosixConsole* console = nullptr;  // the program's, when there is one
+// Made before the handler can run: it may only make system calls.
+std::string past_end_line;
+std::string failed_read_line;
+
+void WriteLine(const std::string& line) {
+  int ignored = 0;
+  WriteAll(STDOUT_FILENO, line.data(), line.size(), ignored);
+}
+
+void Handle(int, siginfo_t* info, void*) {
+  const char* address = static_cast<const char*>(info->si_addr);
+  for (const Window& w : windows) {
+    if (w.begin == nullptr || address < w.begin || address >= w.begin + w.length) continue;
+    struct stat st;
+    const int64_t at = w.offset + (address - w.begin);
+    const bool past_end = ::fstat(w.fd, &st) == 0 && st.st_size <= at;
+    if (console != nullptr) console->FlushForExit();
+    WriteLine(past_end ? past_end_line : failed_read_line);
+    ::_exit(kExitIoError);
+  }
+  // Not in a window: the fault repeats with the default action.
+  ::signal(SIGBUS, SIG_DFL);
+}
+
+bool Install() {
+  static const bool installed = [] {
+    past_end_line = StreamErrorLine(kStreamReadError, 0) + std::string(kLineEnd);
+    failed_read_line = StreamErrorLine(kStreamAccessError, EIO) + std::string(kLineEnd);
+    struct sigaction action {};
+    action.sa_sigaction = Handle;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  return installed;
+}
+
+Window* FreeWindow() {
+  for (Window& w : windows) {
+    if (w.begin == nullptr) return &w;
+  }
+  return nullptr;
+}
+
+void Forget(const char* begin) {
+  for (Window& w : windows) {
+    if (w.begin == begin) w = Window{};
+  }
+}
+
+}  // namespace bus_error
+
+PosixConsole::~PosixConsole() {
+  if (bus_error::console == this) bus_error::console = nullptr;
+}
 
 int FileSize(int fd, int64_t& size) {
   struct stat st;
@@ -119,6 +201,19 @@ class PosixReadFile : public ReadFile {
   ~PosixReadFile() override { ::close(fd_); }
 
   int Size(int64_t& size) override { return FileSize(fd_, size); }
+
+  const char* Map(int64_t offset, size_t count) override {
+    bus_error::Window* window = bus_error::FreeWindow();
+    if (window == nullptr || !bus_error::Install()) return nullptr;
+    void* view = ::mmap(nullptr, count, PROT_READ, MAP_PRIVATE, fd_, offset);
+    if (view == MAP_FAILED) return nullptr;
+    *window = {static_cast<const char*>(view), count, fd_, offset};
+    return window->begin;
+  }
+  void Unmap(const char* view, size_t count) override {
+    bus_error::Forget(view);
+    ::munmap(const_cast<char*>(view), count);
+  }
 
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
     got = 0;
@@ -300,6 +395,7 @@ class PosixPlatform : public HostPlatform {
     // A full disk or a file-size limit must show up as a failed write, not end the process.
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
+    bus_error::console = &console_;
   }
   Platform& platform() override { return platform_; }
 

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "calendar/target_traits.h"
+#include "driver/data_stream.h"
 #include "driver/fake_platform.h"
 #include "driver/platform.h"
+#include "driver/program_exit.h"
 
 namespace talvek {
 namespace {
@@ -86,6 +92,47 @@ TEST_F(PosixFileSystemTest, ReportFiles) {
   EXPECT_FALSE(device->IsRegular());
   EXPECT_EQ(fs_->Create(dir_.File("no/such/dir.txt"), error), nullptr);
   EXPECT_EQ(error, ENOENT);
+}
+
+// Runs the action in a child process whose standard output is kept; its exit code.
+int RunInChild(const std::function<void()>& action, std::string& output) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    action();
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead) {
+  TempDir dir;
+  dir.Write("big", std::string(3 * 65536, 'x'));
+  std::string output;
+  const int code = RunInChild(
+      [&] {
+        auto host = MakeHostPlatform(0, nullptr);
+        Console& console = host->platform().console;
+        console.Write("Read history info 0%\r");
+        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
+        stream.View(10);
+        ::truncate(dir.File("big").c_str(), 4096);  // another program cuts the file
+        stream.Seek(70000);
+        const volatile uint8_t* gone = stream.View(10);  // a page that is no longer there
+        std::printf("%d", gone[0]);
+      },
+      output);
+  EXPECT_EQ(code, kExitIoError);
+  EXPECT_EQ(output, "Read history info 0%\rError in stream. Code: -3 Info: 0\r\n");
 }
 
 }  // namespace
