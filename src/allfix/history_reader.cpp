@@ -77,11 +77,20 @@ class HistoryCounter {
     InInterval(bytes);
     ShortName name;
     name.Decode(bytes);
-    AreaCursor& c = Cursor(name);
+    AreaCursor* c = index_.Find(name);
+    if (c == nullptr) c = &AddCursor(name);
     if (!in_interval_) {
-      if (c.area != nullptr) NoteDate(c, day_);
+      if (c->area != nullptr) NoteDate(*c, day_);
       return;
     }
+    CountInInterval(*c, name, bytes);
+  }
+
+ private:
+  // The rest of Count for an entry in the interval; out of line, so that Count is small
+  // enough to go inline into the reading loop.
+  [[gnu::noinline]] void CountInInterval(AreaCursor& c, const ShortName& name,
+                                         const uint8_t* bytes) {
     const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(bytes + kSizeOffset));
     systems_.Entry(DecodeFixed64(bytes + kOriginOffset)).AddImport(1, size);
     const uint8_t* destinations = bytes + TrafficRecord::kEncodedSize;
@@ -113,6 +122,7 @@ class HistoryCounter {
     }
   }
 
+ public:
   // Hands what the cursors hold to the areas and systems.
   void Finish() {
     for (AreaCursor& c : cursors_) {
@@ -129,9 +139,7 @@ class HistoryCounter {
   }
 
  private:
-  // The cursor of the area, added when there is none.
-  AreaCursor& Cursor(const ShortName& name) {
-    if (AreaCursor* c = index_.Find(name)) return *c;
+  [[gnu::noinline]] AreaCursor& AddCursor(const ShortName& name) {
     AreaCursor& c = cursors_.emplace_back();
     c.area = areas_.Find(name);
     index_.Add(name, &c);
