@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace talvek {
 namespace {
 
@@ -33,6 +35,30 @@ TEST(LineFormatTest, FieldsAreFilledOrCut) {
                                        std::string_view("x")}),
             "abc|def|x");
   EXPECT_EQ(FormatLine("100% sure", {}), "100% sure");
+}
+
+TEST(LineFormatTest, WhatIsNoDirectiveIsCopied) {
+  struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"%", {int64_t{1}}, "%"},
+      {"%-", {int64_t{1}}, "%-"},
+      {"%5", {int64_t{1}}, "%5"},
+      {"%%d", {int64_t{7}}, "%7"},
+      {"%x%d", {int64_t{7}}, "%x7"},
+      {"%d %-4s|%3d", {int64_t{1}}, "1 %-4s|%3d"},  // values run out
+      {"a%3dz%-2sq", {int64_t{5}, std::string_view("w")}, "a  5zw q"},
+      {"%3d%3d%3d", {int64_t{1}, int64_t{2}, int64_t{3}}, "  1  2  3"},
+  };
+  // Each twice: a format is parsed once and then reused.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(FormatLine(c.format, std::span<const FormatArg>(c.args)), c.line) << c.format;
+    }
+  }
 }
 
 TEST(LineFormatTest, AddressText) {

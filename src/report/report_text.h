@@ -2,6 +2,7 @@
 #ifndef TALVEK_REPORT_REPORT_TEXT_H_
 #define TALVEK_REPORT_REPORT_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ class ReportText {
     text_ += "\r\n";
   }
   const std::string& text() const { return text_; }
+  std::string Take() { return std::move(text_); }
+  void Reserve(size_t size) { text_.reserve(size); }
 
  private:
   std::string text_;
