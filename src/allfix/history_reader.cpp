@@ -18,6 +18,8 @@ constexpr int64_t kIndexEntrySize = 8;
 // that the file was sent to.
 struct alignas(64) AreaCursor {
   static constexpr uint16_t kListSize = 8;
+  static constexpr uint8_t kChanging = 2;
+  static constexpr int64_t kRetryEvery = 16;  // entries
 
   // An entry with the remembered list touches only this first cache line when the list is
   // short, as it is for most areas.
@@ -27,6 +29,9 @@ struct alignas(64) AreaCursor {
   // The destinations of the area's last entry. A hub sends every file of an area to the same
   // systems, so the entries with the same list are only counted here until the list changes.
   bool has_list = false;
+  // Entries in a row whose list was not the one remembered, up to kChanging: an area whose
+  // list changes from entry to entry is remembered only now and then.
+  uint8_t misses = 0;
   uint16_t list_size = 0;
   int64_t pending_count = 0;  // entries with the list
   int64_t pending_size = 0;   // their kilobytes
@@ -106,6 +111,7 @@ class HistoryCounter {
     if (SameList(c, n, destinations)) {
       c.pending_count += 1;
       c.pending_size += size;
+      c.misses = 0;
       return;
     }
     FlushList(c);
@@ -113,7 +119,9 @@ class HistoryCounter {
     c.import_size += size;
     c.export_count += n;
     c.export_size += int64_t{n} * size;
-    const bool keep = n <= AreaCursor::kListSize;
+    const bool keep = n <= AreaCursor::kListSize && (c.misses < AreaCursor::kChanging ||
+                                                     c.import_count % AreaCursor::kRetryEvery == 0);
+    if (c.misses < AreaCursor::kChanging) ++c.misses;
     CountDestinations(n, size, destinations, keep ? c.list_systems : nullptr);
     c.has_list = keep;
     if (keep) {

@@ -129,8 +129,9 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
   std::vector<aw::HistoryEntry> entries;
   for (int i = 0; i < 3000; ++i) {
     const char* area = areas[next(4)];
-    // Each area mostly keeps one list, as a hub's do.
-    const size_t list = next(4) == 0 ? next(lists.size()) : (area[0] - 'A') % lists.size();
+    // Each area but D mostly keeps one list, as a hub's do; D's changes all the time.
+    const bool changing = area[0] == 'D' || next(4) == 0;
+    const size_t list = changing ? next(lists.size()) : (area[0] - 'A') % lists.size();
     entries.push_back(Entry(area,
                             {static_cast<int>(1 + next(28)), static_cast<int>(1 + next(12)),
                              static_cast<int>(1994 + next(3))},
