@@ -1,6 +1,5 @@
 #include "allfix/history_reader.h"
 
-#include <algorithm>
 #include <deque>
 #include <vector>
 

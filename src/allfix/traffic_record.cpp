@@ -24,11 +24,7 @@ int64_t TrafficRecord::Kilobytes(uint32_t bytes) {
 void TrafficRecord::DecodeFrom(const uint8_t* bytes) {
   AreaName.Decode(bytes + kAreaNameOffset);
   const uint32_t packed = DecodeFixed32(bytes + kDateTimeOffset);
-  if (packed >> 16 != cached_date_) {
-    cached_date_ = packed >> 16;
-    cached_day_ = PackedDateToDayNumber(packed);
-  }
-  Day = cached_day_;
+  Day = PackedDateToDayNumber(packed);
   date_time_ = packed;
   std::memcpy(file_name_, bytes + kFileNameOffset, sizeof file_name_);
   Size = Kilobytes(DecodeFixed32(bytes + kSizeOffset));

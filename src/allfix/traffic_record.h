@@ -9,7 +9,6 @@
 #include "allfix/node_address.h"
 #include "allfix/short_name.h"
 #include "calendar/day_number.h"
-#include "driver/data_stream.h"
 
 namespace talvek {
 
@@ -18,9 +17,8 @@ class TrafficRecord {
   // The fixed part of a STATFILE.FIX entry; DestCount addresses of 8 bytes follow it.
   static constexpr size_t kEncodedSize = 48;
 
+  // The record of an entry's fixed part, kEncodedSize bytes.
   static TrafficRecord Decode(const uint8_t* bytes);
-  // Reads the next entry's fixed part into this record; the history reader reuses one record.
-  void Load(DataStream& stream) { DecodeFrom(stream.View(kEncodedSize)); }
   // Whole kilobytes of 1024 bytes, halves rounded up.
   static int64_t Kilobytes(uint32_t bytes);
 
@@ -39,9 +37,6 @@ class TrafficRecord {
 
   uint32_t date_time_ = 0;
   uint8_t file_name_[ShortName::kFieldSize] = {};
-  // Entries come in date order, many on one day: the last date half converted is kept.
-  uint32_t cached_date_ = 0;
-  DayNumber cached_day_ = PackedDateToDayNumber(0);
 };
 
 }  // namespace talvek
