@@ -80,6 +80,13 @@ class SortedTable {
  protected:
   // Called for every item the table takes; items never move in memory once stored.
   virtual void Inserted(T&) {}
+  // Puts the items in the order of Compare; a table whose keys sort faster another way says so.
+  virtual void Sort(std::vector<std::unique_ptr<T>>& items) const {
+    std::sort(items.begin(), items.end(),
+              [this](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+                return Compare(*a, *b) < 0;
+              });
+  }
 
  private:
   void Reserve() {
@@ -91,10 +98,7 @@ class SortedTable {
 
   void Order() const {
     if (ordered_) return;
-    std::sort(items_.begin(), items_.end(),
-              [this](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-                return Compare(*a, *b) < 0;
-              });
+    Sort(items_);
     ordered_ = true;
   }
 

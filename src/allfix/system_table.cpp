@@ -1,6 +1,9 @@
 #include "allfix/system_table.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace talvek {
 namespace {
@@ -16,6 +19,21 @@ int SystemTable::Compare(const SystemStat& a, const SystemStat& b) const {
   if (int c = CompareWord(a.Net, b.Net)) return c;
   if (int c = CompareWord(a.Node, b.Node)) return c;
   return CompareWord(a.Point, b.Point);
+}
+
+void SystemTable::Sort(std::vector<std::unique_ptr<SystemStat>>& items) const {
+  // By the address as one number, zone first: the order of Compare, without reading two
+  // entries for every comparison.
+  std::vector<std::pair<uint64_t, SystemStat*>> keyed;
+  keyed.reserve(items.size());
+  for (const auto& item : items) {
+    keyed.emplace_back(uint64_t{item->Zone} << 48 | uint64_t{item->Net} << 32 |
+                           uint64_t{item->Node} << 16 | item->Point,
+                       item.get());
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (auto& item : items) item.release();
+  for (size_t k = 0; k < items.size(); ++k) items[k].reset(keyed[k].second);
 }
 
 void SystemTable::Inserted(SystemStat& item) {

@@ -39,6 +39,7 @@ class SystemTable : public SortedTable<SystemStat> {
 
  protected:
   void Inserted(SystemStat& item) override;
+  void Sort(std::vector<std::unique_ptr<SystemStat>>& items) const override;
 
  private:
   // The four numbers of an address in one word, in the order of their bytes in the files.

@@ -43,15 +43,15 @@ TEST(SystemReportTest, AddressesSortAsUnsignedWords) {
   SystemTable table;
   for (const NodeAddress& address :
        {NodeAddress(65535, 1, 1, 0), NodeAddress(2, 1, 1, 0), NodeAddress(9, 100, 2, 0),
-        NodeAddress(9, 100, 1, 5), NodeAddress(9, 100, 1, 0)}) {
+        NodeAddress(9, 100, 1, 5), NodeAddress(9, 100, 1, 0), NodeAddress(9, 99, 65535, 65535)}) {
     SystemStat stat(address);
     stat.ImportCount = 1;
     table.AddOrMerge(stat);
   }
   std::vector<std::string> order;
   for (size_t i = 0; i < table.Count(); ++i) order.push_back(AddressText(table.At(i)));
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"2:1/1", "9:100/1", "9:100/1.5", "9:100/2", "65535:1/1"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"2:1/1", "9:99/65535.65535", "9:100/1", "9:100/1.5",
+                                             "9:100/2", "65535:1/1"}));
 }
 
 }  // namespace
