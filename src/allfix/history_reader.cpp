@@ -43,6 +43,21 @@ struct alignas(64) AreaCursor {
   SystemStat* list_systems[kListSize] = {};
 };
 
+// The name field of an entry as it stands, length byte and all 12 characters, whatever
+// follows the name in it. Cursors are found by it without working out the name: two fields
+// of one name (with other bytes after it) get two cursors of the same area, which add up.
+struct NameField {
+  NameField() = default;
+  explicit NameField(const uint8_t* bytes)
+      : lo(DecodeFixed64(bytes)), hi(DecodeFixed64(bytes + 8) & kHighBytes) {}
+  bool operator==(const NameField& other) const { return lo == other.lo && hi == other.hi; }
+  uint64_t Hash() const { return lo * kHashMultiplier ^ hi * kHashMultiplier2; }
+
+  static constexpr uint64_t kHighBytes = (uint64_t{1} << 40) - 1;  // bytes 8 to 12
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+};
+
 // Field offsets within an entry's fixed part.
 constexpr size_t kDateOffset = 15;  // the date half of the date-time at 13
 constexpr size_t kDateTimeOffset = 13;
@@ -79,22 +94,20 @@ class HistoryCounter {
   // rarely does from one entry to the next.
   void Count(const uint8_t* bytes) {
     InInterval(bytes);
-    ShortName name;
-    name.Decode(bytes);
-    AreaCursor* c = index_.Find(name);
-    if (c == nullptr) c = &AddCursor(name);
+    const NameField field(bytes);
+    AreaCursor* c = index_.Find(field);
+    if (c == nullptr) c = &AddCursor(field, bytes);
     if (!in_interval_) {
-      if (c->area != nullptr) NoteDate(*c, day_);
+      if (c->area != nullptr || Resolve(*c, bytes)) NoteDate(*c, day_);
       return;
     }
-    CountInInterval(*c, name, bytes);
+    CountInInterval(*c, bytes);
   }
 
  private:
   // The rest of Count for an entry in the interval; out of line, so that Count is small
   // enough to go inline into the reading loop.
-  [[gnu::noinline]] void CountInInterval(AreaCursor& c, const ShortName& name,
-                                         const uint8_t* bytes) {
+  [[gnu::noinline]] void CountInInterval(AreaCursor& c, const uint8_t* bytes) {
     const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(bytes + kSizeOffset));
     systems_.Entry(DecodeFixed64(bytes + kOriginOffset)).AddImport(1, size);
     const uint8_t* destinations = bytes + TrafficRecord::kEncodedSize;
@@ -103,7 +116,7 @@ class HistoryCounter {
       // The first entry of an unknown file echo adds it, counted, and announces it.
       CountDestinations(n, size, destinations);
       areas_.AddTraffic(TrafficRecord::Decode(bytes), input_.console);
-      c.area = areas_.Find(name);
+      c.area = areas_.Find(Name(bytes));
       return;
     }
     NoteDate(c, day_);
@@ -146,11 +159,24 @@ class HistoryCounter {
   }
 
  private:
-  [[gnu::noinline]] AreaCursor& AddCursor(const ShortName& name) {
+  [[gnu::noinline]] AreaCursor& AddCursor(const NameField& field, const uint8_t* bytes) {
     AreaCursor& c = cursors_.emplace_back();
-    c.area = areas_.Find(name);
-    index_.Add(name, &c);
+    c.area = areas_.Find(Name(bytes));
+    index_.Add(field, &c);
     return c;
+  }
+
+  // The area of a cursor without one: it may have been added since, through another field of
+  // its name.
+  [[gnu::noinline]] bool Resolve(AreaCursor& c, const uint8_t* bytes) {
+    c.area = areas_.Find(Name(bytes));
+    return c.area != nullptr;
+  }
+
+  static ShortName Name(const uint8_t* bytes) {
+    ShortName name;
+    name.Decode(bytes);
+    return name;
   }
 
   static uint64_t Destination(const uint8_t* bytes, uint16_t d) {
@@ -201,7 +227,7 @@ class HistoryCounter {
   DayNumber day_ = PackedDateToDayNumber(0);
   bool in_interval_ = false;
   std::deque<AreaCursor> cursors_;  // a deque keeps them in place as it grows
-  HashIndex<ShortName, AreaCursor> index_;
+  HashIndex<NameField, AreaCursor> index_;
 };
 
 }  // namespace

@@ -295,6 +295,45 @@ TEST_F(HistoryReaderTest, UnknownAreasAndInvalidDates) {
   EXPECT_EQ(System("1:1/2")->ExportCount, 1);  // the invalid entries' destinations were skipped
 }
 
+TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("LOST", {1, 1, 1990}, 1024, "1:1/1"),             // outside, before LOST is added
+      Entry("LOST", {1, 6, 1995}, 2048, "1:1/1", {"1:1/2"}),  // adds LOST
+      Entry("LOST", {1, 1, 1996}, 1024, "1:1/1"),             // outside, after: moves its date
+      Entry("LOST", {2, 6, 1995}, 1024, "1:1/1", {"1:1/2"}),
+      Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1", {"1:1/3"}),
+      Entry("ABCDEFGHIJKL", {2, 6, 1995}, 1024, "1:1/1", {"1:1/3"}),
+      Entry("ABCDEFGHIJKL", {1, 1, 1990}, 1024, "1:1/1"),
+  };
+  // Every other field has other bytes after its name; one 12-character name has length 200.
+  std::string history;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    std::string e = aw::EncodeEntry(entries[k]);
+    if (k % 2 == 1) {
+      for (size_t b = 1 + entries[k].area.size(); b < 13; ++b) e[b] = 'x';
+    }
+    if (k == 4) e[0] = static_cast<char>(200);
+    history += e;
+  }
+  fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
+  trailing_ = history;
+  ASSERT_TRUE(Read({}, D(1, 1, 1995), D(31, 12, 1995), {"ABCDEFGHIJKL"}));
+  EXPECT_EQ(console_.text().find("Found unknown fileecho: LOST\r\n"),
+            console_.text().rfind("Found unknown fileecho: LOST\r\n"));
+  const AreaStat* lost = Area("LOST");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->ImportCount, 2);
+  EXPECT_EQ(lost->ExportCount, 2);
+  EXPECT_EQ(lost->FirstImport, D(1, 6, 1995));
+  EXPECT_EQ(lost->LastImport, D(1, 1, 1996));
+  const AreaStat* known = Area("ABCDEFGHIJKL");
+  EXPECT_EQ(known->ImportCount, 2);
+  EXPECT_EQ(known->FirstImport, D(1, 1, 1990));
+  EXPECT_EQ(System("1:1/2")->ExportCount, 2);
+  EXPECT_EQ(System("1:1/3")->ExportCount, 2);
+  EXPECT_EQ(areas_->Count(), 2u);
+}
+
 TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
   std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
   bytes[0] = static_cast<char>(255);
