@@ -113,7 +113,8 @@ class HistoryCounter {
     const uint8_t* destinations = bytes + TrafficRecord::kEncodedSize;
     const uint16_t n = DestCount(bytes);
     if (c.area == nullptr) {
-      // The first entry of an unknown file echo adds it, counted, and announces it.
+      // A file echo that FAREAS.FIX lacks: its first entry adds it and announces it; one
+      // added since through another field of its name is found. Either way the entry counts.
       CountDestinations(n, size, destinations);
       areas_.AddTraffic(TrafficRecord::Decode(bytes), input_.console);
       c.area = areas_.Find(Name(bytes));
