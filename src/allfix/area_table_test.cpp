@@ -17,13 +17,13 @@ class AreaTableTest : public ::testing::Test {
   // Loads FAREAS.FIX made of the bytes; the exit code when the program ends instead.
   std::unique_ptr<AreaTable> Load(const std::string& bytes, int* exit_code = nullptr) {
     fs_.files["/a/FAREAS.FIX"] = bytes;
-    try {
+    std::unique_ptr<AreaTable> table;
+    const int code = ExitCodeOf([&] {
       DataStream stream(fs_, console_, "/a/FAREAS.FIX");
-      return AreaTable::Load(stream, console_);
-    } catch (const ProgramExit& exit) {
-      if (exit_code != nullptr) *exit_code = exit.code;
-      return nullptr;
-    }
+      table = AreaTable::Load(stream, console_);
+    });
+    if (code != -1 && exit_code != nullptr) *exit_code = code;
+    return table;
   }
 
   static std::vector<std::string> Names(const AreaTable& table) {

@@ -46,15 +46,12 @@ class HistoryReaderTest : public ::testing::Test {
     areas_ = std::make_unique<AreaTable>(8, 8);
     for (const std::string& name : known) areas_->Insert(std::make_unique<AreaStat>(name));
     systems_ = std::make_unique<SystemTable>();
-    try {
+    exit_code_ = ExitCodeOf([&] {
       DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_);
       ReadHistory({fs_, console_, search_path_, start, stop}, stream, *areas_, *systems_);
       end_position_ = stream.Position();
-      return true;
-    } catch (const ProgramExit& exit) {
-      exit_code_ = exit.code;
-      return false;
-    }
+    });
+    return exit_code_ == -1;
   }
 
   const SystemStat* System(const char* text) {

@@ -29,12 +29,7 @@ class CommandLineTest : public ::testing::Test {
     args_ = std::move(args);
     const CommandLineContext context{args_,  env_,     fs_,
                                      clock_, console_, [this] { console_.Write("<usage>\r\n"); }};
-    try {
-      ParseCommandLine(context, options_);
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return -1;
+    return ExitCodeOf([&] { ParseCommandLine(context, options_); });
   }
 
   std::vector<std::string> args_;

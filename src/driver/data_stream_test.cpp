@@ -10,17 +10,6 @@ namespace {
 
 class DataStreamTest : public ::testing::Test {
  protected:
-  // Runs the action; the exit code, or -1 when the program went on.
-  template <typename Action>
-  int ExitCodeOf(Action action) {
-    try {
-      action();
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return -1;
-  }
-
   MemoryFileSystem fs_;
   StringConsole console_;
 };

@@ -15,8 +15,20 @@
 #include "driver/environment.h"
 #include "driver/file_system.h"
 #include "driver/platform.h"
+#include "driver/program_exit.h"
 
 namespace talvek {
+
+// Runs the action; the exit code with which it ended the program, or -1 when it returned.
+template <typename Action>
+int ExitCodeOf(Action&& action) {
+  try {
+    action();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
 
 // Relative paths are taken from current_directory.
 class MemoryFileSystem : public FileSystem {

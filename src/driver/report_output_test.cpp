@@ -12,12 +12,7 @@ namespace {
 class ReportOutputTest : public ::testing::Test {
  protected:
   int Write(const std::string& name, bool overwrite, const std::string& document) {
-    try {
-      WriteReportOutput(fs_, console_, name, overwrite, document);
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return -1;
+    return ExitCodeOf([&] { WriteReportOutput(fs_, console_, name, overwrite, document); });
   }
 
   MemoryFileSystem fs_;
@@ -76,12 +71,8 @@ TEST_F(ReportOutputTest, FailuresLeaveAnExistingFileAsItWas) {
     StringConsole console;
     fs.files["/r/old.txt"] = "old\r\n";
     fs.*c.fault = c.error;
-    int code = -1;
-    try {
-      WriteReportOutput(fs, console, "/r/old.txt", false, "new\r\n");
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
+    const int code =
+        ExitCodeOf([&] { WriteReportOutput(fs, console, "/r/old.txt", false, "new\r\n"); });
     EXPECT_EQ(code, kExitIoError) << c.what;
     EXPECT_EQ(console.text(), c.message) << c.what;
     EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what;
