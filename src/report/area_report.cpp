@@ -20,8 +20,7 @@ void PrintTable(ReportText& file, const AreaTable& areas, bool unknown) {
 
 void PrintLine(ReportText& file, const AreaStat& area, const TableTotals& totals) {
   if (!area.HasTraffic()) return;
-  file.WriteLine(
-      FormatStatLine(kAreaLineFormat, {std::string_view(area.Name)}, totals.SharesOf(area)));
+  WriteStatLine(file, kAreaLineFormat, {std::string_view(area.Name)}, totals.SharesOf(area));
 }
 
 void PrintNoTraffic(ReportText& file, const AreaTable& areas) {

@@ -17,6 +17,27 @@ TenthsPercentValue TenthsPercent(int64_t part, int64_t total) {
 
 namespace {
 
+// Writes the last digits of value, at most room of them, so that they end at end; returns
+// where they begin. Two digits at a time: the report is mostly numbers.
+char* PutDigits(char* end, uint64_t value, size_t room) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* p = end;
+  while (value >= 10 && room >= 2) {
+    const char* pair = kPairs + 2 * (value % 100);
+    value /= 100;
+    *--p = pair[1];
+    *--p = pair[0];
+    room -= 2;
+    if (value == 0) return p;
+  }
+  if (room == 0) return p;
+  *--p = static_cast<char>('0' + value % 10);
+  return p;
+}
+
 // A line under composition. The report has thousands of lines and growing a string piece by
 // piece cost more than the rest of composing them, so the characters go into a buffer on the
 // stack; only a line longer than that (none of the report's is) goes on in a string.
@@ -54,6 +75,32 @@ class LineBuilder {
       AppendBlanks(width - value.size());
       Append(value.data(), value.size());
     }
+  }
+  // Room for count characters at the end, or null when the buffer has not that much left.
+  char* Extend(size_t count) {
+    if (!long_.empty() || count > kSize - length_) return nullptr;
+    char* at = buffer_ + length_;
+    length_ += count;
+    return at;
+  }
+  // Puts "." at the 1-based position, turning a blank in front of it into "0".
+  void InsertDecimalPoint(size_t position) {
+    if (!long_.empty() || length_ == kSize) {
+      Spill();
+      talvek::InsertDecimalPoint(long_, position);
+      return;
+    }
+    if (position < 2 || position - 1 > length_) return;
+    char* at = buffer_ + position - 1;
+    if (at[-1] == ' ') at[-1] = '0';
+    std::memmove(at + 1, at, length_ - (position - 1));
+    *at = '.';
+    ++length_;
+  }
+  std::string_view View() {
+    if (long_.empty()) return {buffer_, length_};
+    Spill();
+    return long_;
   }
   // The line, with room for extra characters to be inserted without growing it.
   std::string Take(size_t extra = 0) {
@@ -105,11 +152,15 @@ class ParsedFormat {
       pieces_.push_back({i, run, end, run < format.size(), left, has_width, width});
       i = end;
     }
+    MakeLayout();
   }
 
   const std::string& format() const { return format_; }
 
   void Render(std::span<const FormatArg> args, LineBuilder& out) const {
+    if (fixed_ && args.size() >= fields_.size()) {
+      if (char* line = out.Extend(layout_.size())) return RenderFixed(args, line);
+    }
     auto next = args.begin();
     for (const Piece& p : pieces_) {
       out.Append(format_.data() + p.begin, p.directive - p.begin);
@@ -132,6 +183,52 @@ class ParsedFormat {
   }
 
  private:
+  // Every directive of a width gives exactly that many characters, so a format whose
+  // directives all have one lays out the same line whatever the values: its text with the
+  // fields blank, each value then written into its field.
+  static constexpr size_t kMaxLayout = 256;  // a longer line is rendered piece by piece
+
+  struct Field {
+    size_t offset;
+    size_t width;
+    bool left;
+  };
+
+  void MakeLayout() {
+    for (const Piece& p : pieces_) {
+      layout_.append(format_, p.begin, p.directive - p.begin);
+      if (!p.has_directive) continue;
+      if (!p.has_width || p.width > kMaxLayout) return;
+      fields_.push_back({layout_.size(), p.width, p.left});
+      layout_.append(p.width, ' ');
+    }
+    fixed_ = layout_.size() <= kMaxLayout;
+  }
+
+  void RenderFixed(std::span<const FormatArg> args, char* line) const {
+    std::memcpy(line, layout_.data(), layout_.size());
+    for (size_t k = 0; k < fields_.size(); ++k) {
+      const Field& f = fields_[k];
+      char* field = line + f.offset;
+      if (const auto* number = std::get_if<int64_t>(&args[k]); number != nullptr && !f.left) {
+        const int64_t value = *number;
+        char* digits = PutDigits(
+            field + f.width,
+            value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value), f.width);
+        if (value < 0 && digits != field) digits[-1] = '-';
+      } else if (number != nullptr) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, *number);
+        std::memcpy(field, digits, std::min(f.width, static_cast<size_t>(result.ptr - digits)));
+      } else {
+        const std::string_view text = std::get<std::string_view>(args[k]);
+        const size_t count = std::min(f.width, text.size());
+        std::memcpy(f.left ? field : field + f.width - count,
+                    text.data() + (f.left ? 0 : text.size() - count), count);
+      }
+    }
+  }
+
   // Text from begin to directive, then (when there is one) the directive up to end.
   struct Piece {
     size_t begin;
@@ -145,6 +242,9 @@ class ParsedFormat {
 
   std::string format_;
   std::vector<Piece> pieces_;
+  bool fixed_ = false;
+  std::string layout_;
+  std::vector<Field> fields_;
 };
 
 // The format parsed before; null when it is new and the cache is full.
@@ -182,16 +282,25 @@ void InsertDecimalPoint(std::string& line, size_t position) {
 }
 
 std::string AddressText(const NodeAddress& address) {
-  if (address.Point == 0) {
-    return FormatLine("%d:%d/%d",
-                      {int64_t{address.Zone}, int64_t{address.Net}, int64_t{address.Node}});
+  // Written from the end, with a number's digits: one for every system of the report.
+  char text[24];
+  char* p = text + sizeof text;
+  if (address.Point != 0) {
+    p = PutDigits(p, address.Point, 5);
+    *--p = '.';
   }
-  return FormatLine("%d:%d/%d.%d", {int64_t{address.Zone}, int64_t{address.Net},
-                                    int64_t{address.Node}, int64_t{address.Point}});
+  p = PutDigits(p, address.Node, 5);
+  *--p = '/';
+  p = PutDigits(p, address.Net, 5);
+  *--p = ':';
+  p = PutDigits(p, address.Zone, 5);
+  return std::string(p, static_cast<size_t>(text + sizeof text - p));
 }
 
-std::string FormatStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
-                           const std::array<Share, 4>& shares) {
+namespace {
+
+void RenderStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
+                    const std::array<Share, 4>& shares, LineBuilder& out) {
   std::array<FormatArg, 10> args;
   size_t n = 0;
   for (const FormatArg& label : labels) {
@@ -201,11 +310,24 @@ std::string FormatStatLine(std::string_view format, std::initializer_list<Format
     args[n++] = share.value;
     args[n++] = int64_t{TenthsPercent(share.value, share.total)};
   }
-  LineBuilder out;
   Render(format, std::span<const FormatArg>(args.data(), n), out);
-  std::string line = out.Take(kPointPositions.size());
-  for (size_t position : kPointPositions) InsertDecimalPoint(line, position);
-  return line;
+  for (size_t position : kPointPositions) out.InsertDecimalPoint(position);
+}
+
+}  // namespace
+
+std::string FormatStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
+                           const std::array<Share, 4>& shares) {
+  LineBuilder out;
+  RenderStatLine(format, labels, shares, out);
+  return out.Take();
+}
+
+void WriteStatLine(ReportText& file, std::string_view format,
+                   std::initializer_list<FormatArg> labels, const std::array<Share, 4>& shares) {
+  LineBuilder out;
+  RenderStatLine(format, labels, shares, out);
+  file.WriteLine(out.View());
 }
 
 }  // namespace talvek

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "allfix/node_address.h"
+#include "report/report_text.h"
 
 namespace talvek {
 
@@ -45,6 +46,9 @@ inline constexpr std::array<size_t, 4> kPointPositions = {28, 45, 57, 74};
 // total.
 std::string FormatStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
                            const std::array<Share, 4>& shares);
+// The same line written to the report, without a string of its own.
+void WriteStatLine(ReportText& file, std::string_view format,
+                   std::initializer_list<FormatArg> labels, const std::array<Share, 4>& shares);
 
 inline constexpr std::string_view kAreaHeading =
     "     AreaName     Import                       Export";

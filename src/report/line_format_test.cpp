@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace talvek {
@@ -35,6 +36,28 @@ TEST(LineFormatTest, FieldsAreFilledOrCut) {
                                        std::string_view("x")}),
             "abc|def|x");
   EXPECT_EQ(FormatLine("100% sure", {}), "100% sure");
+  // Formats whose every directive has a width: the line is laid out before the values go in.
+  const struct {
+    const char* format;
+    std::vector<FormatArg> args;
+    const char* line;
+  } fixed[] = {
+      {"%5d|%-5d|%3d", {int64_t{42}, int64_t{-42}, int64_t{-12345}}, "   42|-42  |345"},
+      {"%3d|%3d|%4d", {int64_t{-7}, int64_t{-100}, int64_t{0}}, " -7|100|   0"},
+      {"%-2d|%2d", {int64_t{-123}, int64_t{100}}, "-1|00"},
+      {"%20d|%19d", {INT64_MIN, INT64_MIN}, "-9223372036854775808|9223372036854775808"},
+      {"%-3s|%3s|%2s|%-4s|%0s.",
+       {std::string_view("abcdef"), std::string_view("abcdef"), std::string_view("x"),
+        std::string_view("yz"), std::string_view("gone")},
+       "abc|def| x|yz  |."},
+      {"%4d Total", {int64_t{12}}, "  12 Total"},
+      {"[%3d|%3d]", {int64_t{1}}, "[  1|%3d]"},  // values run out
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : fixed) {
+      EXPECT_EQ(FormatLine(c.format, std::span<const FormatArg>(c.args)), c.line) << c.format;
+    }
+  }
 }
 
 TEST(LineFormatTest, WhatIsNoDirectiveIsCopied) {

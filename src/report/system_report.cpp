@@ -16,8 +16,7 @@ void PrintTable(ReportText& file, const SystemTable& systems) {
 void PrintLine(ReportText& file, const SystemStat& system, const TableTotals& totals) {
   if (!system.HasTraffic()) return;
   const std::string address = AddressText(system);
-  file.WriteLine(
-      FormatStatLine(kSystemLineFormat, {std::string_view(address)}, totals.SharesOf(system)));
+  WriteStatLine(file, kSystemLineFormat, {std::string_view(address)}, totals.SharesOf(system));
 }
 
 }  // namespace talvek

@@ -10,11 +10,11 @@ void WriteTableHead(ReportText& file, std::string_view heading) {
 
 void WriteTotalLine(ReportText& file, const TableTotals& totals) {
   file.WriteLine(kRuler);
-  file.WriteLine(FormatStatLine(kTotalLineFormat, {totals.ActiveCount, std::string_view("Total")},
-                                {{{totals.TotalImportCount, totals.TotalImportCount},
-                                  {totals.TotalImportSize, totals.TotalImportSize},
-                                  {totals.TotalExportCount, totals.TotalExportCount},
-                                  {totals.TotalExportSize, totals.TotalExportSize}}}));
+  WriteStatLine(file, kTotalLineFormat, {totals.ActiveCount, std::string_view("Total")},
+                {{{totals.TotalImportCount, totals.TotalImportCount},
+                  {totals.TotalImportSize, totals.TotalImportSize},
+                  {totals.TotalExportCount, totals.TotalExportCount},
+                  {totals.TotalExportSize, totals.TotalExportSize}}});
   file.WriteLine();
   file.WriteLine();
 }
