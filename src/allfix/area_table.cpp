@@ -1,6 +1,7 @@
 #include "allfix/area_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "calendar/target_traits.h"
@@ -60,6 +61,30 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
 int AreaTable::Compare(const AreaStat& a, const AreaStat& b) const {
   const int c = a.Name.compare(b.Name);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void AreaTable::Sort(std::vector<std::unique_ptr<AreaStat>>& items) const {
+  // A name of up to 15 bytes as two numbers, its bytes first and its length last: the order
+  // of Compare (unsigned bytes, a prefix first). Names are cut to 12, so longer ones are not
+  // expected; they are sorted the long way.
+  constexpr size_t kKeyBytes = 15;
+  std::vector<std::pair<std::pair<uint64_t, uint64_t>, AreaStat*>> keyed;
+  keyed.reserve(items.size());
+  for (const auto& item : items) {
+    const std::string& name = item->Name;
+    if (name.size() > kKeyBytes) return SortedTable::Sort(items);
+    unsigned char bytes[kKeyBytes + 1] = {};
+    std::memcpy(bytes, name.data(), name.size());
+    bytes[kKeyBytes] = static_cast<unsigned char>(name.size());
+    uint64_t high = 0;
+    uint64_t low = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      high = high << 8 | bytes[k];
+      low = low << 8 | bytes[8 + k];
+    }
+    keyed.push_back({{high, low}, item.get()});
+  }
+  SortByKey(items, keyed);
 }
 
 void AreaTable::Inserted(AreaStat& item) {

@@ -39,6 +39,7 @@ class AreaTable : public SortedTable<AreaStat> {
 
  protected:
   void Inserted(AreaStat& item) override;
+  void Sort(std::vector<std::unique_ptr<AreaStat>>& items) const override;
 
  private:
   HashIndex<ShortName, AreaStat> index_;

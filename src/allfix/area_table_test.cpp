@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "allfix_writer.h"
 #include "calendar/target_traits.h"
 #include "driver/fake_platform.h"
@@ -94,6 +96,31 @@ TEST_F(AreaTableTest, NamesAreSortedBytewiseAndCutToTwelve) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(Names(*table), (std::vector<std::string>{"ABC", "ABCD", "NAME_OF_TWEN", "Z", "abc"}));
   EXPECT_FALSE(table->HasUnknown);
+}
+
+TEST_F(AreaTableTest, AnyBytesSortAsCompareSays) {
+  // Unsigned bytes, NULs inside names, prefixes; one name too long for the fast sort's key
+  // sends the whole table the long way.
+  const char alphabet[] = {'\0', '\x01', 'A', 'a', '\x7f', '\x80', '\xff'};
+  for (const bool with_long_name : {false, true}) {
+    AreaTable table(4, 4);
+    std::vector<std::string> names;
+    uint32_t seed = 7;
+    for (int k = 0; k < 600; ++k) {
+      seed = seed * 1103515245 + 12345;
+      std::string name(1 + (seed >> 8) % 13, ' ');
+      for (char& c : name) {
+        seed = seed * 1103515245 + 12345;
+        c = alphabet[(seed >> 16) % sizeof alphabet];
+      }
+      if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+      names.push_back(name);
+    }
+    if (with_long_name) names.push_back("A_NAME_OF_16_BYT");
+    for (const std::string& name : names) table.Append(std::make_unique<AreaStat>(name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(table), names) << with_long_name;
+  }
 }
 
 TEST_F(AreaTableTest, TheFirstRecordOfANameWins) {

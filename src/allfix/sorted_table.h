@@ -87,6 +87,15 @@ class SortedTable {
                 return Compare(*a, *b) < 0;
               });
   }
+  // Sorts the items by keys made for them, one pair for each item: comparing two keys is far
+  // cheaper than reading two items.
+  template <typename Key>
+  static void SortByKey(std::vector<std::unique_ptr<T>>& items,
+                        std::vector<std::pair<Key, T*>>& keyed) {
+    std::sort(keyed.begin(), keyed.end());
+    for (auto& item : items) item.release();
+    for (size_t k = 0; k < items.size(); ++k) items[k].reset(keyed[k].second);
+  }
 
  private:
   void Reserve() {

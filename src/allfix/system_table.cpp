@@ -31,9 +31,7 @@ void SystemTable::Sort(std::vector<std::unique_ptr<SystemStat>>& items) const {
                            uint64_t{item->Node} << 16 | item->Point,
                        item.get());
   }
-  std::sort(keyed.begin(), keyed.end());
-  for (auto& item : items) item.release();
-  for (size_t k = 0; k < items.size(); ++k) items[k].reset(keyed[k].second);
+  SortByKey(items, keyed);
 }
 
 void SystemTable::Inserted(SystemStat& item) {
