@@ -1,5 +1,6 @@
 #include "allfix/history_reader.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -186,8 +187,10 @@ class HistoryCounter {
 
   static void NoteDate(AreaCursor& c, DayNumber day) {
     if (day == kNoDate) return;
-    if (c.first == 0 || day < c.first) c.first = day;
-    if (c.last < day) c.last = day;
+    // Stored whether they move or not: which they do is random from entry to entry, and a
+    // conditional store would be a branch.
+    c.first = c.first == 0 || day < c.first ? day : c.first;
+    c.last = std::max(c.last, day);
   }
 
   static bool SameList(const AreaCursor& c, uint16_t n, const uint8_t* bytes) {
