@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
   };
   std::printf("%-30s %10s %10s %7s %14s %10s\n", "data", "talvek s", "floor s", "ratio",
               "entries/s", "peak RSS");
+  std::vector<std::pair<double, double>> medians;  // program, floor
   for (const DataSet& set : sets) {
     const std::string dir = data + "/" + set.name;
     const std::string report = data + "/" + set.name + ".rep";
@@ -119,6 +121,20 @@ int main(int argc, char** argv) {
     const double median_a = Median(a);
     std::printf("%-30s %10.4f %10.4f %7.2f %14.0f %7.1f MiB\n", set.label, median_a, Median(b),
                 Median(ratios), set.entries / median_a, rss / 1024.0);
+    medians.push_back({median_a, Median(b)});
+  }
+  // A straight line through the two sizes of a shape: what every run costs whatever its size
+  // (start-up, the area list, the report) and what each entry adds. The fixed part bounds how
+  // far the time can grow from one size to the other.
+  std::printf("\nfixed part + time per entry (a straight line through the two sizes):\n");
+  for (size_t k = 0; k + 1 < medians.size(); k += 2) {
+    const double entries = static_cast<double>(sets[k + 1].entries - sets[k].entries);
+    const double program_per = (medians[k + 1].first - medians[k].first) / entries;
+    const double floor_per = (medians[k + 1].second - medians[k].second) / entries;
+    std::printf("%-12s talvek %5.1f ms + %5.1f ns   floor %5.1f ms + %5.1f ns\n",
+                k == 0 ? "hub" : "worst case",
+                (medians[k].first - program_per * sets[k].entries) * 1e3, program_per * 1e9,
+                (medians[k].second - floor_per * sets[k].entries) * 1e3, floor_per * 1e9);
   }
   return 0;
 }
