@@ -32,7 +32,10 @@ class HashIndex {
 
   // The key must not be present yet.
   void Add(const Key& key, T* item) {
-    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    // At most a quarter full: nearly every key then lies in its home slot. Fuller, a key is
+    // often a slot or two further on, at random, and the branch on it is mispredicted about
+    // as often; that cost more than the larger table does.
+    if (4 * (count_ + 1) > slots_.size()) Grow();
     Place(key, item);
     ++count_;
   }
