@@ -1,7 +1,7 @@
 #include "allfix/history_reader.h"
 
 #include <algorithm>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "allfix/byte_order.h"
@@ -147,7 +147,8 @@ class HistoryCounter {
  public:
   // Hands what the cursors hold to the areas and systems.
   void Finish() {
-    for (AreaCursor& c : cursors_) {
+    for (size_t k = 0; k < cursor_count_; ++k) {
+      AreaCursor& c = cursor_blocks_[k / kCursorBlock][k % kCursorBlock];
       FlushList(c);
       if (c.area == nullptr) continue;
       // An area's dates are a minimum and a maximum: the extremes move them as all would.
@@ -162,7 +163,10 @@ class HistoryCounter {
 
  private:
   [[gnu::noinline]] AreaCursor& AddCursor(const NameField& field, const uint8_t* bytes) {
-    AreaCursor& c = cursors_.emplace_back();
+    if (cursor_count_ % kCursorBlock == 0) {
+      cursor_blocks_.push_back(std::make_unique<AreaCursor[]>(kCursorBlock));
+    }
+    AreaCursor& c = cursor_blocks_.back()[cursor_count_++ % kCursorBlock];
     c.area = areas_.Find(Name(bytes));
     index_.Add(field, &c);
     return c;
@@ -230,7 +234,10 @@ class HistoryCounter {
   uint16_t date_ = 0;  // the date half last converted; 0 is no valid date
   DayNumber day_ = PackedDateToDayNumber(0);
   bool in_interval_ = false;
-  std::deque<AreaCursor> cursors_;  // a deque keeps them in place as it grows
+  // Cursors stay in place as their number grows; a deque's blocks would hold only two.
+  static constexpr size_t kCursorBlock = 64;
+  std::vector<std::unique_ptr<AreaCursor[]>> cursor_blocks_;
+  size_t cursor_count_ = 0;
   HashIndex<NameField, AreaCursor> index_;
 };
 

@@ -1,5 +1,6 @@
 #include "report/line_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
