@@ -103,10 +103,9 @@ class LineBuilder {
     Spill();
     return long_;
   }
-  // The line, with room for extra characters to be inserted without growing it.
-  std::string Take(size_t extra = 0) {
+  std::string Take() {
     std::string line;
-    line.reserve(long_.size() + length_ + extra);
+    line.reserve(long_.size() + length_);
     line.append(long_).append(buffer_, length_);
     return line;
   }
@@ -298,10 +297,8 @@ std::string AddressText(const NodeAddress& address) {
   return std::string(p, static_cast<size_t>(text + sizeof text - p));
 }
 
-namespace {
-
-void RenderStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
-                    const std::array<Share, 4>& shares, LineBuilder& out) {
+void WriteStatLine(ReportText& file, std::string_view format,
+                   std::initializer_list<FormatArg> labels, const std::array<Share, 4>& shares) {
   std::array<FormatArg, 10> args;
   size_t n = 0;
   for (const FormatArg& label : labels) {
@@ -311,23 +308,9 @@ void RenderStatLine(std::string_view format, std::initializer_list<FormatArg> la
     args[n++] = share.value;
     args[n++] = int64_t{TenthsPercent(share.value, share.total)};
   }
+  LineBuilder out;
   Render(format, std::span<const FormatArg>(args.data(), n), out);
   for (size_t position : kPointPositions) out.InsertDecimalPoint(position);
-}
-
-}  // namespace
-
-std::string FormatStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
-                           const std::array<Share, 4>& shares) {
-  LineBuilder out;
-  RenderStatLine(format, labels, shares, out);
-  return out.Take();
-}
-
-void WriteStatLine(ReportText& file, std::string_view format,
-                   std::initializer_list<FormatArg> labels, const std::array<Share, 4>& shares) {
-  LineBuilder out;
-  RenderStatLine(format, labels, shares, out);
   file.WriteLine(out.View());
 }
 

@@ -42,11 +42,8 @@ inline constexpr std::string_view kSystemLineFormat = "%-17s %5d %4d %9dk %4d %5
 inline constexpr std::string_view kTotalLineFormat = "%4d %-12s %5d %4d %9dk %4d %5d %4d %9dk %4d";
 inline constexpr std::array<size_t, 4> kPointPositions = {28, 45, 57, 74};
 
-// The 75-column line: the label values (one or two), then each value with its share of its
-// total.
-std::string FormatStatLine(std::string_view format, std::initializer_list<FormatArg> labels,
-                           const std::array<Share, 4>& shares);
-// The same line written to the report, without a string of its own.
+// Writes the 75-column line of a table: the label values (one or two), then each value with
+// its share of its total.
 void WriteStatLine(ReportText& file, std::string_view format,
                    std::initializer_list<FormatArg> labels, const std::array<Share, 4>& shares);
 

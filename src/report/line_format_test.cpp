@@ -90,24 +90,31 @@ TEST(LineFormatTest, AddressText) {
   EXPECT_EQ(AddressText(NodeAddress(65535, 65535, 65535, 65535)), "65535:65535/65535.65535");
 }
 
+// The line WriteStatLine adds to a report, without its line end.
+std::string StatLine(std::string_view format, std::initializer_list<FormatArg> labels,
+                     const std::array<Share, 4>& shares) {
+  ReportText file;
+  WriteStatLine(file, format, labels, shares);
+  EXPECT_EQ(file.text().substr(file.text().size() - 2), "\r\n");
+  return file.text().substr(0, file.text().size() - 2);
+}
+
 TEST(LineFormatTest, StatLines) {
-  const std::string area = FormatStatLine(kAreaLineFormat, {std::string_view("NEWFILES")},
-                                          {{{1, 8}, {617, 1234}, {5, 40}, {3085, 5000}}});
+  const std::string area = StatLine(kAreaLineFormat, {std::string_view("NEWFILES")},
+                                    {{{1, 8}, {617, 1234}, {5, 40}, {3085, 5000}}});
   EXPECT_EQ(area, "     NEWFILES         1  12.5       617k  50.0     5  12.5      3085k  61.7");
-  const std::string total =
-      FormatStatLine(kTotalLineFormat, {int64_t{3}, std::string_view("Total")},
-                     {{{8, 8}, {1234, 1234}, {40, 40}, {5000, 5000}}});
+  const std::string total = StatLine(kTotalLineFormat, {int64_t{3}, std::string_view("Total")},
+                                     {{{8, 8}, {1234, 1234}, {40, 40}, {5000, 5000}}});
   EXPECT_EQ(total, "   3 Total            8 100.0      1234k 100.0    40 100.0      5000k 100.0");
-  const std::string no_exports =
-      FormatStatLine(kTotalLineFormat, {int64_t{1}, std::string_view("Total")},
-                     {{{8, 8}, {1234, 1234}, {0, 0}, {0, 0}}});
+  const std::string no_exports = StatLine(kTotalLineFormat, {int64_t{1}, std::string_view("Total")},
+                                          {{{8, 8}, {1234, 1234}, {0, 0}, {0, 0}}});
   EXPECT_EQ(no_exports.substr(47), "    0   0.0         0k   0.0");
-  const std::string point = FormatStatLine(kSystemLineFormat, {std::string_view("1:234/56.7")},
-                                           {{{2, 8}, {0, 1234}, {0, 0}, {0, 0}}});
+  const std::string point = StatLine(kSystemLineFormat, {std::string_view("1:234/56.7")},
+                                     {{{2, 8}, {0, 1234}, {0, 0}, {0, 0}}});
   EXPECT_EQ(point, "1:234/56.7            2  25.0         0k   0.0     0   0.0         0k   0.0");
   const std::string wide =
-      FormatStatLine(kSystemLineFormat, {std::string_view("65535:65535/65535.65535")},
-                     {{{123456, 123456}, {1234567890, 1234567890}, {0, 0}, {0, 0}}});
+      StatLine(kSystemLineFormat, {std::string_view("65535:65535/65535.65535")},
+               {{{123456, 123456}, {1234567890, 1234567890}, {0, 0}, {0, 0}}});
   EXPECT_EQ(wide, "65535:65535/65535 23456 100.0 234567890k 100.0     0   0.0         0k   0.0");
   for (const std::string& line : {area, total, no_exports, point, wide}) {
     EXPECT_EQ(line.size(), 75u);
