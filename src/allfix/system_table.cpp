@@ -38,14 +38,8 @@ void SystemTable::Inserted(SystemStat& item) {
   index_.Add(AddressKey(item), &item);
 }
 
-SystemStat& SystemTable::AddNew(const NodeAddress& address, int64_t import_count,
-                                int64_t import_size, int64_t export_count, int64_t export_size) {
-  auto entry = std::make_unique<SystemStat>(address);
-  entry->ImportCount = import_count;
-  entry->ImportSize = import_size;
-  entry->ExportCount = export_count;
-  entry->ExportSize = export_size;
-  return Append(std::move(entry));
+SystemStat& SystemTable::AddNew(const NodeAddress& address) {
+  return Append(std::make_unique<SystemStat>(address));
 }
 
 }  // namespace talvek

@@ -17,22 +17,17 @@ class SystemTable : public SortedTable<SystemStat> {
   SystemTable() : SortedTable(kInitialCapacity, kGrowthStep) {}
 
   int Compare(const SystemStat& a, const SystemStat& b) const override;
-  // Adds the item's counters to the entry of its address, or stores a copy as a new entry.
+  // Adds the item's counters to the entry of its address, a new one when there is none.
   void AddOrMerge(const SystemStat& item) {
-    AddOrMerge(item, item.ImportCount, item.ImportSize, item.ExportCount, item.ExportSize);
-  }
-  // The same for counters given one by one, as the history reader has them.
-  void AddOrMerge(const NodeAddress& address, int64_t import_count, int64_t import_size,
-                  int64_t export_count, int64_t export_size) {
-    if (!Merge(AddressKey(address), import_count, import_size, export_count, export_size)) {
-      AddNew(address, import_count, import_size, export_count, export_size);
-    }
+    SystemStat& entry = Entry(AddressKey(item).word);
+    entry.AddImport(item.ImportCount, item.ImportSize);
+    entry.AddExport(item.ExportCount, item.ExportSize);
   }
   // The entry of an address as the files hold it (eight bytes read as one little-endian word),
   // added with no traffic when there is none.
   SystemStat& Entry(uint64_t word) {
     if (SystemStat* entry = index_.Find(AddressKey(word))) return *entry;
-    return AddNew(NodeAddress::FromWord(word), 0, 0, 0, 0);
+    return AddNew(NodeAddress::FromWord(word));
   }
   // The entry of the address, null when there is none.
   SystemStat* Find(const NodeAddress& address) const { return index_.Find(AddressKey(address)); }
@@ -53,17 +48,7 @@ class SystemTable : public SortedTable<SystemStat> {
     uint64_t word = 0;
   };
 
-  // Adds the counters to the entry of the key; false when there is none.
-  bool Merge(AddressKey key, int64_t import_count, int64_t import_size, int64_t export_count,
-             int64_t export_size) {
-    SystemStat* entry = index_.Find(key);
-    if (entry == nullptr) return false;
-    entry->AddImport(import_count, import_size);
-    entry->AddExport(export_count, export_size);
-    return true;
-  }
-  SystemStat& AddNew(const NodeAddress& address, int64_t import_count, int64_t import_size,
-                     int64_t export_count, int64_t export_size);
+  SystemStat& AddNew(const NodeAddress& address);
 
   HashIndex<AddressKey, SystemStat> index_;
 };

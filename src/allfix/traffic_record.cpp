@@ -21,25 +21,21 @@ int64_t TrafficRecord::Kilobytes(uint32_t bytes) {
   return (int64_t{bytes} + 512) >> 10;
 }
 
-void TrafficRecord::DecodeFrom(const uint8_t* bytes) {
-  AreaName.Decode(bytes + kAreaNameOffset);
+TrafficRecord TrafficRecord::Decode(const uint8_t* bytes) {
+  TrafficRecord record;
+  record.AreaName.Decode(bytes + kAreaNameOffset);
   const uint32_t packed = DecodeFixed32(bytes + kDateTimeOffset);
-  Day = PackedDateToDayNumber(packed);
-  date_time_ = packed;
-  std::memcpy(file_name_, bytes + kFileNameOffset, sizeof file_name_);
-  Size = Kilobytes(DecodeFixed32(bytes + kSizeOffset));
-  Origin = NodeAddress::Decode(bytes + kOriginOffset);
-  DestCount = DecodeFixed16(bytes + kDestCountOffset);
+  record.Day = PackedDateToDayNumber(packed);
+  record.date_time_ = packed;
+  std::memcpy(record.file_name_, bytes + kFileNameOffset, sizeof record.file_name_);
+  record.Size = Kilobytes(DecodeFixed32(bytes + kSizeOffset));
+  record.Origin = NodeAddress::Decode(bytes + kOriginOffset);
+  record.DestCount = DecodeFixed16(bytes + kDestCountOffset);
+  return record;
 }
 
 std::string TrafficRecord::FileName() const {
   return DecodeCountedString(file_name_, ShortName::kMaxLength);
-}
-
-TrafficRecord TrafficRecord::Decode(const uint8_t* bytes) {
-  TrafficRecord record;
-  record.DecodeFrom(bytes);
-  return record;
 }
 
 }  // namespace talvek

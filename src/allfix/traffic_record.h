@@ -33,8 +33,6 @@ class TrafficRecord {
   std::string FileName() const;
 
  private:
-  void DecodeFrom(const uint8_t* bytes);
-
   uint32_t date_time_ = 0;
   uint8_t file_name_[ShortName::kFieldSize] = {};
 };
