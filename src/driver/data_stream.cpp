@@ -93,10 +93,11 @@ const uint8_t* DataStream::ViewUnbuffered(size_t count) {
   if (count <= std::max(buffer_size_, window_size_)) {
     // The buffer, or the window, then starts at the position or a little before it.
     const bool filled = Fill();
-    const int64_t offset = position_ - buffer_start_;
-    if (filled && offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_) {
+    size_t available = 0;
+    const uint8_t* bytes = Buffered(available);
+    if (filled && count <= available) {
       position_ += static_cast<int64_t>(count);
-      return reinterpret_cast<const uint8_t*>(data_) + offset;
+      return bytes;
     }
     if (window_ == nullptr && count <= buffer_size_) Error(kStreamReadError, 0);
   }

@@ -44,12 +44,11 @@ class DataStream {
   void Read(void* destination, size_t count);
   // Like Read, without the copy: the bytes stay valid until the next call on the stream.
   const uint8_t* View(size_t count) {
-    const int64_t offset = position_ - buffer_start_;
-    if (offset >= 0 && static_cast<uint64_t>(offset) + count <= buffer_length_) {
-      position_ += static_cast<int64_t>(count);
-      return reinterpret_cast<const uint8_t*>(data_) + offset;
-    }
-    return ViewUnbuffered(count);
+    size_t available = 0;
+    const uint8_t* bytes = Buffered(available);
+    if (count > available) return ViewUnbuffered(count);
+    position_ += static_cast<int64_t>(count);
+    return bytes;
   }
   // The bytes from the position on that are buffered already, without reading any; count is
   // set to their number. Valid until the next call on the stream.
