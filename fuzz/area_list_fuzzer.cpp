@@ -2,10 +2,11 @@
 #include <cstdlib>
 
 #include "allfix/area_table.h"
-#include "calendar/target_traits.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "fuzz_input.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 using namespace talvek;
 

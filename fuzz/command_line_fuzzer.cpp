@@ -2,12 +2,15 @@
 // the same text.
 #include <cstdlib>
 
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "calendar/date_picture.h"
-#include "calendar/target_traits.h"
 #include "driver/command_line.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
 #include "fuzz_input.h"
+#include "testing/fixed_clock.h"
+#include "testing/map_environment.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 using namespace talvek;
 

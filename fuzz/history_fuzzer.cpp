@@ -3,10 +3,11 @@
 #include <cstdlib>
 
 #include "allfix/history_reader.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 #include "fuzz_input.h"
 #include "report/table_totals.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 using namespace talvek;
 

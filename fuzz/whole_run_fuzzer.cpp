@@ -1,11 +1,14 @@
 // A whole run on a data directory whose three files come from the input.
 #include <cstdlib>
 
-#include "calendar/target_traits.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "driver/stat_app.h"
 #include "fuzz_input.h"
+#include "testing/fixed_clock.h"
+#include "testing/map_environment.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 using namespace talvek;
 

@@ -1,7 +1,7 @@
 #include "allfix/area_stat.h"
 
 #include "allfix/byte_order.h"
-#include "calendar/target_traits.h"
+#include "base/target_traits.h"
 
 namespace talvek {
 

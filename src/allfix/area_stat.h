@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/data_stream.h"
 #include "calendar/day_number.h"
-#include "driver/data_stream.h"
 
 namespace talvek {
 

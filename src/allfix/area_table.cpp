@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "calendar/target_traits.h"
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 
 namespace talvek {
 namespace {

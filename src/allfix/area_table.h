@@ -10,8 +10,8 @@
 #include "allfix/short_name.h"
 #include "allfix/sorted_table.h"
 #include "allfix/traffic_record.h"
-#include "driver/console.h"
-#include "driver/data_stream.h"
+#include "base/console.h"
+#include "base/data_stream.h"
 
 namespace talvek {
 

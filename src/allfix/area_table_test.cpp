@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "allfix_writer.h"
-#include "calendar/target_traits.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
+#include "testing/exit_code.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 namespace talvek {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "allfix/area_table.h"
 #include "allfix/system_table.h"
+#include "base/console.h"
+#include "base/data_stream.h"
+#include "base/file_system.h"
 #include "calendar/day_number.h"
-#include "driver/console.h"
-#include "driver/data_stream.h"
-#include "driver/file_system.h"
 
 namespace talvek {
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "allfix_writer.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
-#include "report/table_totals.h"
+#include "base/program_exit.h"
+#include "testing/exit_code.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
+#include "testing/temp_dir.h"
 
 namespace talvek {
 namespace {
@@ -374,6 +377,21 @@ TEST_F(HistoryReaderTest, AMissingIndexIsAnOpenError) {
   EXPECT_EQ(console_.text(), "Error in stream. Code: -2 Info: 2\r\n");
 }
 
+// Import count and size, export count and size, summed over a table.
+using Sums = std::array<int64_t, 4>;
+template <typename Table>
+Sums SumOf(const Table& table) {
+  Sums sums{};
+  for (size_t i = 0; i < table.Count(); ++i) {
+    const auto& e = table.At(i);
+    sums[0] += e.ImportCount;
+    sums[1] += e.ImportSize;
+    sums[2] += e.ExportCount;
+    sums[3] += e.ExportSize;
+  }
+  return sums;
+}
+
 TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
   // A generated hub history, then entries of 4 GB files sent to every node of a net.
   for (bool random_shape : {false, true}) {
@@ -404,16 +422,11 @@ TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
     ReadHistory({fs_, console_, search_path_, D(1, 1, 1996), D(31, 12, 1998)}, stream, *areas_,
                 *systems_);
 
-    TableTotals area;
-    TableTotals system;
-    for (size_t i = 0; i < areas_->Count(); ++i) area.Add(areas_->At(i));
-    for (size_t i = 0; i < systems_->Count(); ++i) system.Add(systems_->At(i));
-    EXPECT_EQ(system.TotalImportCount, area.TotalImportCount);
-    EXPECT_EQ(system.TotalImportSize, area.TotalImportSize);
-    EXPECT_EQ(system.TotalExportCount, area.TotalExportCount);
-    EXPECT_EQ(system.TotalExportSize, area.TotalExportSize);
-    EXPECT_GT(area.TotalImportCount, 1000);  // the interval took a good part of the history
-    EXPECT_GT(area.TotalExportSize, int64_t{1} << 31);
+    const Sums area = SumOf(*areas_);
+    const Sums system = SumOf(*systems_);
+    EXPECT_EQ(system, area);
+    EXPECT_GT(area[0], 1000);  // the interval took a good part of the history
+    EXPECT_GT(area[3], int64_t{1} << 31);
     EXPECT_EQ(Area("NOT_LISTED")->ExportSize, int64_t{65535} << 22);
   }
 }

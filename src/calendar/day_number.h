@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "calendar/clock.h"
+#include "base/clock.h"
 
 namespace talvek {
 

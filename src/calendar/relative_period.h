@@ -2,7 +2,7 @@
 #ifndef TALVEK_CALENDAR_RELATIVE_PERIOD_H_
 #define TALVEK_CALENDAR_RELATIVE_PERIOD_H_
 
-#include "calendar/clock.h"
+#include "base/clock.h"
 #include "calendar/day_number.h"
 
 namespace talvek {

@@ -1,6 +1,6 @@
 #include "calendar/text_utils.h"
 
-#include "calendar/target_traits.h"
+#include "base/target_traits.h"
 
 namespace talvek {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/dos_services.h"
+#include "base/dos_services.h"
 
 namespace talvek {
 

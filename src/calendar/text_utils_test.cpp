@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/target_traits.h"
+#include "base/target_traits.h"
 
 namespace talvek {
 namespace {

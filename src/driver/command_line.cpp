@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "calendar/date_picture.h"
 #include "calendar/relative_period.h"
-#include "calendar/target_traits.h"
 #include "calendar/text_utils.h"
-#include "driver/program_exit.h"
 
 namespace talvek {
 namespace {

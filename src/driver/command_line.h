@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "calendar/clock.h"
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/file_system.h"
 #include "calendar/day_number.h"
-#include "driver/console.h"
-#include "driver/environment.h"
-#include "driver/file_system.h"
 
 namespace talvek {
 

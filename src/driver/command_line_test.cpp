@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/target_traits.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "calendar/text_utils.h"
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
+#include "testing/exit_code.h"
+#include "testing/fixed_clock.h"
+#include "testing/map_environment.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 namespace talvek {
 namespace {

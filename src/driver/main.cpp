@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <new>
 
-#include "driver/platform.h"
-#include "driver/program_exit.h"
+#include "base/platform.h"
+#include "base/program_exit.h"
 #include "driver/stat_app.h"
 
 int main(int argc, char** argv) {

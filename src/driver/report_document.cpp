@@ -1,7 +1,7 @@
 #include "driver/report_document.h"
 
+#include "base/target_traits.h"
 #include "calendar/date_picture.h"
-#include "calendar/target_traits.h"
 #include "driver/build_info.h"
 #include "report/area_report.h"
 #include "report/report_text.h"

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "calendar/target_traits.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "driver/command_line.h"
-#include "driver/program_exit.h"
 
 namespace talvek {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 
 namespace talvek {
 

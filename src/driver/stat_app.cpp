@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "allfix/history_reader.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "calendar/day_number.h"
-#include "calendar/target_traits.h"
 #include "calendar/text_utils.h"
 #include "driver/build_info.h"
-#include "driver/program_exit.h"
 #include "driver/report_document.h"
 #include "driver/report_output.h"
 

@@ -6,9 +6,9 @@
 
 #include "allfix/area_table.h"
 #include "allfix/system_table.h"
+#include "base/data_stream.h"
+#include "base/platform.h"
 #include "driver/command_line.h"
-#include "driver/data_stream.h"
-#include "driver/platform.h"
 
 namespace talvek {
 

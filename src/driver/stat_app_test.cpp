@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "allfix_writer.h"
-#include "calendar/target_traits.h"
+#include "base/target_traits.h"
 #include "driver/build_info.h"
-#include "driver/fake_platform.h"
+#include "testing/in_process_run.h"
+#include "testing/temp_dir.h"
 
 namespace talvek {
 namespace {
@@ -128,10 +131,10 @@ TEST_F(StatAppTest, AFileFoundOnlyInTheCurrentDirectoryFailsToOpen) {
   // Found by the search, then opened under the data path, where it is missing.
   WriteData("area A\n");
   InProcessRun run({"-P" + data_.path() + "/none"});
-  const std::string cwd = run.fs->CurrentDirectory();
-  ASSERT_EQ(::chdir(data_.path().c_str()), 0);
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(data_.path());
   EXPECT_EQ(run.Run(), 2);
-  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  std::filesystem::current_path(cwd);
   EXPECT_EQ(run.console.text(), Banner() + "Error in stream. Code: -2 Info: 2\r\n");
 }
 

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "allfix_writer.h"
-#include "calendar/target_traits.h"
+#include "base/target_traits.h"
 #include "driver/build_info.h"
-#include "driver/fake_platform.h"
 #include "run_talvek.h"
+#include "testing/temp_dir.h"
 
 namespace talvek {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/fake_platform.h"
+#include "testing/temp_dir.h"
 
 namespace talvek {
 

@@ -1,4 +1,4 @@
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 
 namespace talvek {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace talvek {
 

@@ -1,8 +1,7 @@
-// The console: every message goes to standard output, in the order written.
+// The console: where messages, and a report sent to the console, are written.
 #ifndef TALVEK_DRIVER_CONSOLE_H_
 #define TALVEK_DRIVER_CONSOLE_H_
 
-#include <string>
 #include <string_view>
 
 namespace talvek {
@@ -22,26 +21,6 @@ class Console {
     Write(text);
     Write(kLineEnd);
   }
-};
-
-// Keeps everything written, for tests.
-class StringConsole : public Console {
- public:
-  void Write(std::string_view text) override { text_ += text; }
-  int WriteChecked(std::string_view text) override {
-    if (fail_with_ != 0) return fail_with_;
-    text_ += text;
-    return 0;
-  }
-  void Flush() override {}
-
-  const std::string& text() const { return text_; }
-  void Clear() { text_.clear(); }
-  void FailChecked(int error) { fail_with_ = error; }
-
- private:
-  std::string text_;
-  int fail_with_ = 0;
 };
 
 }  // namespace talvek

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 
 namespace talvek {
 

@@ -2,7 +2,6 @@
 #ifndef TALVEK_DRIVER_ENVIRONMENT_H_
 #define TALVEK_DRIVER_ENVIRONMENT_H_
 
-#include <map>
 #include <string>
 
 namespace talvek {
@@ -12,15 +11,6 @@ class Environment {
   virtual ~Environment() = default;
   // The empty text when the variable is not set.
   virtual std::string Get(const std::string& name) const = 0;
-};
-
-class MapEnvironment : public Environment {
- public:
-  std::string Get(const std::string& name) const override {
-    const auto it = vars.find(name);
-    return it == vars.end() ? std::string() : it->second;
-  }
-  std::map<std::string, std::string> vars;
 };
 
 }  // namespace talvek

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "calendar/target_traits.h"
-#include "driver/data_stream.h"
-#include "driver/fake_platform.h"
-#include "driver/platform.h"
-#include "driver/program_exit.h"
+#include "base/data_stream.h"
+#include "base/platform.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
+#include "testing/temp_dir.h"
 
 namespace talvek {
 namespace {

@@ -1,13 +1,7 @@
-#include "driver/fake_platform.h"
+#include "testing/memory_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
-#include "driver/stat_app.h"
 
 namespace talvek {
 namespace {
@@ -115,39 +109,6 @@ std::unique_ptr<ReportFile> MemoryFileSystem::Create(const std::string& path, in
   std::string& bytes = files[Full(path)];
   bytes.clear();
   return std::make_unique<MemoryReportFile>(bytes, *this);
-}
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/talvek-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(File(name), std::ios::binary);
-  out << bytes;
-}
-
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-InProcessRun::InProcessRun(std::vector<std::string> args, CivilDate today)
-    : fs(MakeHostFileSystem()), clock(today), platform{std::move(args), console, *fs,
-                                                       clock,           dos,     env} {}
-
-int InProcessRun::Run() {
-  return RunProgram(platform);
 }
 
 }  // namespace talvek

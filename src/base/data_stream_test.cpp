@@ -1,9 +1,11 @@
-#include "driver/data_stream.h"
+#include "base/data_stream.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/fake_platform.h"
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
+#include "testing/exit_code.h"
+#include "testing/memory_file_system.h"
+#include "testing/string_console.h"
 
 namespace talvek {
 namespace {

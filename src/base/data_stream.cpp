@@ -1,9 +1,9 @@
-#include "driver/data_stream.h"
+#include "base/data_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 
 namespace talvek {
 

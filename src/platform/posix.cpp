@@ -12,10 +12,11 @@
 #include <ctime>
 #include <optional>
 
-#include "calendar/target_traits.h"
-#include "driver/data_stream.h"
-#include "driver/platform.h"
-#include "driver/program_exit.h"
+#include "base/data_stream.h"
+#include "base/platform.h"
+#include "base/program_exit.h"
+#include "base/target_traits.h"
+#include "platform/dos_paths.h"
 
 namespace talvek {
 namespace {
@@ -279,7 +280,7 @@ class PosixFileSystem : public FileSystem {
   bool IsFile(const std::string& path) override { return ResolveFile(path).has_value(); }
 
   std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) override {
-    const std::string name = ResolveFile(path).value_or(Native(path));
+    const std::string name = ResolveFile(path).value_or(HostPath(path));
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       error = errno;
@@ -310,55 +311,27 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  // Builds for DOS-like targets run on test data with POSIX paths and letter case.
-  static bool Emulated() { return Traits().path_separator != '/'; }
-
-  static std::string Native(const std::string& path) {
-    if (!Emulated()) return path;
-    std::string result = path;
-    for (char& c : result) {
-      if (c == '\\') c = '/';
-    }
-    return result;
-  }
-
-  // The regular file the path names, its last component (every component in an emulated
-  // build) matched without regard to ASCII case.
+  // The regular file the path names, its last component (every component where DOS paths
+  // are emulated) matched without regard to ASCII case.
   static std::optional<std::string> ResolveFile(const std::string& path) {
-    const std::string native = Native(path);
-    const size_t slash = native.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    const std::string host = HostPath(path);
+    const size_t slash = host.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
     if (name.empty()) return std::nullopt;
-    if (Emulated() && !dir.empty()) {
-      const std::optional<std::string> resolved = ResolveDirectory(dir);
+    if (EmulatesDosPaths() && !dir.empty()) {
+      const std::optional<std::string> resolved =
+          ResolveDirectories(dir, [](const std::string& parent, const std::string& part) {
+            return MatchEntry(parent, part, S_IFDIR);
+          });
       if (!resolved) return std::nullopt;
       dir = *resolved;
     }
     return MatchEntry(dir, name, S_IFREG);
   }
 
-  static std::optional<std::string> ResolveDirectory(const std::string& dir) {
-    std::string result = dir[0] == '/' ? "/" : "";
-    size_t begin = 0;
-    while (begin < dir.size()) {
-      size_t end = dir.find('/', begin);
-      if (end == std::string::npos) end = dir.size();
-      const std::string part = dir.substr(begin, end - begin);
-      begin = end + 1;
-      if (part.empty() || part == "." || part == "..") {
-        if (!part.empty()) result += part + "/";
-        continue;
-      }
-      const std::optional<std::string> match = MatchEntry(result, part, S_IFDIR);
-      if (!match) return std::nullopt;
-      result = *match + "/";
-    }
-    return result;
-  }
-
   static std::unique_ptr<ReportFile> OpenReport(const std::string& path, int flags, int& error) {
-    const std::string name = Native(path);
+    const std::string name = HostPath(path);
     const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
       error = errno;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "calendar/clock.h"
-#include "calendar/dos_services.h"
-#include "driver/console.h"
-#include "driver/environment.h"
-#include "driver/file_system.h"
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/dos_services.h"
+#include "base/environment.h"
+#include "base/file_system.h"
 
 namespace talvek {
 

@@ -16,17 +16,6 @@ class Clock {
   virtual CivilDate SystemDate() const = 0;
 };
 
-// A clock that always tells the same date.
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(CivilDate date) : date_(date) {}
-  CivilDate SystemDate() const override { return date_; }
-  void Set(CivilDate date) { date_ = date; }
-
- private:
-  CivilDate date_;
-};
-
 }  // namespace talvek
 
 #endif  // TALVEK_CALENDAR_CLOCK_H_

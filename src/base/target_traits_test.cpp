@@ -1,4 +1,4 @@
-#include "calendar/target_traits.h"
+#include "base/target_traits.h"
 
 #include <gtest/gtest.h>
 
