@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto table = AreaTable::Load(stream, console);
     for (size_t i = 0; i < table->Count(); ++i) {
       const AreaStat& area = table->At(i);
-      if (area.Name.empty() || area.Name.size() > AreaStat::kMaxNameLength) std::abort();
+      if (area.Name.empty() || area.Name.size() > kMaxNameLength) std::abort();
       if (i > 0 && !(table->At(i - 1).Name < area.Name)) std::abort();
     }
   } catch (const ProgramExit& exit) {

@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FixedClock clock({static_cast<int>(1 + input.Byte() % 28),
                           static_cast<int>(1 + input.Byte() % 12),
                           static_cast<int>(1980 + input.Byte() % 100)});
-  InitCalendar(clock);
   MapEnvironment env;
   std::vector<std::string> args = SplitAtNul(input.Rest());
   env.vars["ALLFIX"] = args.front();

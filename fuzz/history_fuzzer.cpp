@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StringConsole console;
   AreaTable areas(4, 8);
   for (const char* name : {"A", "FILES", "NEWFILES"})
-    areas.Insert(std::make_unique<AreaStat>(name));
+    areas.Append(std::make_unique<AreaStat>(name));
   SystemTable systems;
   try {
     DataStream stream(fs, console, "/d/STATFILE.FIX");

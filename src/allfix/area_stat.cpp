@@ -1,12 +1,12 @@
 #include "allfix/area_stat.h"
 
 #include "allfix/byte_order.h"
-#include "base/target_traits.h"
 
 namespace talvek {
 
 AreaStat::AreaStat(DataStream& stream, int32_t record_size) {
-  Name = DecodeCountedString(stream.View(static_cast<size_t>(record_size)), kMaxNameLength);
+  Name = DecodeCountedString(stream.View(static_cast<size_t>(record_size)) + kAreaNameOffset,
+                             kMaxNameLength);
 }
 
 AreaStat430::AreaStat430(DataStream& stream) : AreaStat(stream, kArea430RecordSize) {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "allfix/file_layout.h"
 #include "base/data_stream.h"
 #include "calendar/day_number.h"
 
@@ -12,8 +13,6 @@ namespace talvek {
 
 class AreaStat {
  public:
-  static constexpr size_t kMaxNameLength = 12;
-
   AreaStat() = default;
   explicit AreaStat(std::string name) : Name(std::move(name)) {}
   virtual ~AreaStat() = default;

@@ -64,15 +64,14 @@ int AreaTable::Compare(const AreaStat& a, const AreaStat& b) const {
 }
 
 void AreaTable::Sort(std::vector<std::unique_ptr<AreaStat>>& items) const {
-  // A name of up to 15 bytes as two numbers, its bytes first and its length last: the order
-  // of Compare (unsigned bytes, a prefix first). Names are cut to 12, so longer ones are not
-  // expected; they are sorted the long way.
+  // A name as two numbers, its bytes first and its length last: the order of Compare
+  // (unsigned bytes, a prefix first). Every name was cut to its 12 characters when it was read.
   constexpr size_t kKeyBytes = 15;
+  static_assert(kMaxNameLength <= kKeyBytes);
   std::vector<std::pair<std::pair<uint64_t, uint64_t>, AreaStat*>> keyed;
   keyed.reserve(items.size());
   for (const auto& item : items) {
     const std::string& name = item->Name;
-    if (name.size() > kKeyBytes) return SortedTable::Sort(items);
     unsigned char bytes[kKeyBytes + 1] = {};
     std::memcpy(bytes, name.data(), name.size());
     bytes[kKeyBytes] = static_cast<unsigned char>(name.size());
@@ -102,10 +101,6 @@ void AreaTable::AddTraffic(const TrafficRecord& record, Console& console) {
   }
   area->AddImport(1, record.Size, record.Day);
   area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size);
-}
-
-void AreaTable::NoteDateOnly(const TrafficRecord& record) {
-  if (AreaStat* area = Find(record.AreaName)) area->AddImport(0, 0, record.Day);
 }
 
 }  // namespace talvek

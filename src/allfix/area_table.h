@@ -28,9 +28,7 @@ class AreaTable : public SortedTable<AreaStat> {
   int Compare(const AreaStat& a, const AreaStat& b) const override;
 
   // An entry inside the interval. An area missing from the table is added and announced.
-  virtual void AddTraffic(const TrafficRecord& record, Console& console);
-  // An entry outside the interval: only a known area's import dates move.
-  virtual void NoteDateOnly(const TrafficRecord& record);
+  void AddTraffic(const TrafficRecord& record, Console& console);
 
   // The area of that name, null when there is none.
   AreaStat* Find(const ShortName& name) const { return index_.Find(name); }

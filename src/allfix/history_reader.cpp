@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "allfix/byte_order.h"
+#include "allfix/file_layout.h"
 #include "allfix/hash_index.h"
 #include "allfix/traffic_record.h"
 
 namespace talvek {
 namespace {
-
-constexpr int64_t kIndexEntrySize = 8;
 
 // What the reader counts for one file echo while it reads, handed to the area at the end: an
 // entry then touches a cache line or two instead of the area and the entry of every system
@@ -59,13 +58,15 @@ struct NameField {
   uint64_t hi = 0;
 };
 
-// Field offsets within an entry's fixed part.
-constexpr size_t kDateOffset = 15;  // the date half of the date-time at 13
-constexpr size_t kDateTimeOffset = 13;
-constexpr size_t kSizeOffset = 30;
-constexpr size_t kOriginOffset = 38;
-constexpr size_t kDestCountOffset = 46;
-
+// Counts the entries into the cursors of their file echoes, and hands the sums to the areas and
+// systems at the end.
+//
+// What keeps the remembered lists safe: an entry with the remembered list is counted into the
+// cursor (pending) and its destinations' exports are added when the list changes or at the end
+// (FlushList); every other entry is counted into the systems at once. Either way each entry adds
+// exactly its import and one export per destination, so the totals do not depend on which lists
+// are remembered, or when one is forgotten; remembering is only a matter of speed. The systems
+// of a remembered list are held by pointer, which stays valid: table entries never move.
 class HistoryCounter {
  public:
   HistoryCounter(const HistoryInput& input, AreaTable& areas, SystemTable& systems)
@@ -76,23 +77,24 @@ class HistoryCounter {
 
   // The number of destinations of the entry whose fixed part is at bytes.
   static uint16_t DestCount(const uint8_t* bytes) {
-    return DecodeFixed16(bytes + kDestCountOffset);
+    return DecodeFixed16(bytes + kEntryDestCountOffset);
   }
 
   // Whether the entry whose fixed part is at bytes lies in the interval.
   bool InInterval(const uint8_t* bytes) {
-    const uint16_t date = DecodeFixed16(bytes + kDateOffset);
+    const uint16_t date = DecodeFixed16(bytes + kEntryDateOffset);
     if (date != date_) {
       date_ = date;
-      day_ = PackedDateToDayNumber(DecodeFixed32(bytes + kDateTimeOffset));
+      day_ = PackedDateToDayNumber(DecodeFixed32(bytes + kEntryDateTimeOffset));
       in_interval_ = input_.start <= day_ && day_ <= input_.stop;
     }
     return in_interval_;
   }
 
-  // Counts the entry whose fixed part is at bytes, its destinations following it. Only the
-  // fields that count are decoded, and the day of a date only when the date changes, as it
-  // rarely does from one entry to the next.
+  // Counts the entry whose fixed part is at bytes. Its destinations follow it when it lies in
+  // the interval; one outside the interval needs only its fixed part, since only its date is
+  // noted. Only the fields that count are decoded, and the day of a date only when the date
+  // changes, as it rarely does from one entry to the next.
   void Count(const uint8_t* bytes) {
     InInterval(bytes);
     const NameField field(bytes);
@@ -105,13 +107,32 @@ class HistoryCounter {
     CountInInterval(*c, bytes);
   }
 
+  // Hands what the cursors hold to the areas and systems.
+  void Finish() {
+    for (size_t k = 0; k < cursor_count_; ++k) {
+      AreaCursor& c = cursor_blocks_[k / kCursorBlock][k % kCursorBlock];
+      FlushList(c);
+      if (c.area == nullptr) continue;
+      // An area's dates are a minimum and a maximum: the extremes move them as all would.
+      if (c.first != 0) {
+        c.area->AddImport(0, 0, c.first);
+        c.area->AddImport(0, 0, c.last);
+      }
+      c.area->AddImport(c.import_count, c.import_size, kNoDate);
+      c.area->AddExport(c.export_count, c.export_size);
+    }
+  }
+
  private:
+  // Cursors stay in place as their number grows; a deque's blocks would hold only two.
+  static constexpr size_t kCursorBlock = 64;
+
   // The rest of Count for an entry in the interval; out of line, so that Count is small
   // enough to go inline into the reading loop.
   [[gnu::noinline]] void CountInInterval(AreaCursor& c, const uint8_t* bytes) {
-    const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(bytes + kSizeOffset));
-    systems_.Entry(DecodeFixed64(bytes + kOriginOffset)).AddImport(1, size);
-    const uint8_t* destinations = bytes + TrafficRecord::kEncodedSize;
+    const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(bytes + kEntrySizeOffset));
+    systems_.Entry(DecodeFixed64(bytes + kEntryOriginOffset)).AddImport(1, size);
+    const uint8_t* destinations = bytes + kEntrySize;
     const uint16_t n = DestCount(bytes);
     if (c.area == nullptr) {
       // A file echo that FAREAS.FIX lacks: its first entry adds it and announces it; one
@@ -144,24 +165,6 @@ class HistoryCounter {
     }
   }
 
- public:
-  // Hands what the cursors hold to the areas and systems.
-  void Finish() {
-    for (size_t k = 0; k < cursor_count_; ++k) {
-      AreaCursor& c = cursor_blocks_[k / kCursorBlock][k % kCursorBlock];
-      FlushList(c);
-      if (c.area == nullptr) continue;
-      // An area's dates are a minimum and a maximum: the extremes move them as all would.
-      if (c.first != 0) {
-        c.area->AddImport(0, 0, c.first);
-        c.area->AddImport(0, 0, c.last);
-      }
-      c.area->AddImport(c.import_count, c.import_size, kNoDate);
-      c.area->AddExport(c.export_count, c.export_size);
-    }
-  }
-
- private:
   [[gnu::noinline]] AreaCursor& AddCursor(const NameField& field, const uint8_t* bytes) {
     if (cursor_count_ % kCursorBlock == 0) {
       cursor_blocks_.push_back(std::make_unique<AreaCursor[]>(kCursorBlock));
@@ -181,12 +184,12 @@ class HistoryCounter {
 
   static ShortName Name(const uint8_t* bytes) {
     ShortName name;
-    name.Decode(bytes);
+    name.Decode(bytes + kEntryAreaNameOffset);
     return name;
   }
 
   static uint64_t Destination(const uint8_t* bytes, uint16_t d) {
-    return DecodeFixed64(bytes + size_t{d} * NodeAddress::kEncodedSize);
+    return DecodeFixed64(bytes + size_t{d} * kAddressSize);
   }
 
   static void NoteDate(AreaCursor& c, DayNumber day) {
@@ -234,8 +237,6 @@ class HistoryCounter {
   uint16_t date_ = 0;  // the date half last converted; 0 is no valid date
   DayNumber day_ = PackedDateToDayNumber(0);
   bool in_interval_ = false;
-  // Cursors stay in place as their number grows; a deque's blocks would hold only two.
-  static constexpr size_t kCursorBlock = 64;
   std::vector<std::unique_ptr<AreaCursor[]>> cursor_blocks_;
   size_t cursor_count_ = 0;
   HashIndex<NameField, AreaCursor> index_;
@@ -244,7 +245,7 @@ class HistoryCounter {
 }  // namespace
 
 int64_t HistoryRecordCount(FileSystem& fs, Console& console, const std::string& search_path) {
-  DataStream index(fs, console, search_path + "statfile.idx");
+  DataStream index(fs, console, search_path + std::string(kHistoryIndexFile.opened_as));
   return index.Size() / kIndexEntrySize;
 }
 
@@ -262,10 +263,9 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
     size_t available = 0;
     const uint8_t* bytes = stream.Buffered(available);
     size_t used = 0;
-    for (; i < count && available - used >= TrafficRecord::kEncodedSize; ++i) {
+    for (; i < count && available - used >= kEntrySize; ++i) {
       const uint8_t* e = bytes + used;
-      const size_t size = TrafficRecord::kEncodedSize +
-                          size_t{HistoryCounter::DestCount(e)} * NodeAddress::kEncodedSize;
+      const size_t size = kEntrySize + size_t{HistoryCounter::DestCount(e)} * kAddressSize;
       if (available - used < size) break;
       counter.Count(e);
       used += size;
@@ -275,15 +275,16 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
     if (used > 0 || i == count) continue;
     // The next entry runs past the buffer: read through the stream, which may fail. The
     // destinations of an entry outside the interval are passed over unread.
-    const uint8_t* fixed = stream.View(TrafficRecord::kEncodedSize);
-    const size_t addresses = size_t{HistoryCounter::DestCount(fixed)} * NodeAddress::kEncodedSize;
-    entry.assign(fixed, fixed + TrafficRecord::kEncodedSize);
+    const uint8_t* fixed = stream.View(kEntrySize);
+    const size_t addresses = size_t{HistoryCounter::DestCount(fixed)} * kAddressSize;
+    entry.assign(fixed, fixed + kEntrySize);
     if (counter.InInterval(fixed)) {
       const uint8_t* destinations = stream.View(addresses);
       entry.insert(entry.end(), destinations, destinations + addresses);
     } else {
       stream.Seek(stream.Position() + static_cast<int64_t>(addresses));
     }
+    // An entry outside the interval arrives without its destinations: Count reads none of them.
     counter.Count(entry.data());
     if (i % 256 == 0) ShowHistoryProgress(input.console, i, count);
     ++i;

@@ -47,7 +47,7 @@ class HistoryReaderTest : public ::testing::Test {
     std::string history = aw::EncodeHistory(entries) + trailing_;
     fs_.files["/d/STATFILE.FIX"] = history.substr(0, history.size() - cut_);
     areas_ = std::make_unique<AreaTable>(8, 8);
-    for (const std::string& name : known) areas_->Insert(std::make_unique<AreaStat>(name));
+    for (const std::string& name : known) areas_->Append(std::make_unique<AreaStat>(name));
     systems_ = std::make_unique<SystemTable>();
     exit_code_ = ExitCodeOf([&] {
       DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_);
@@ -59,18 +59,13 @@ class HistoryReaderTest : public ::testing::Test {
 
   const SystemStat* System(const char* text) {
     const aw::Address a = A(text);
-    SystemStat probe(NodeAddress(a.zone, a.net, a.node, a.point));
-    size_t index;
-    return systems_->Search(probe, index) ? &systems_->At(index) : nullptr;
+    return systems_->Find(NodeAddress(a.zone, a.net, a.node, a.point));
   }
 
   void ExpectTables(const std::map<std::string, SystemStat>& systems,
                     const std::map<std::string, AreaStat>& expected_areas);
 
-  const AreaStat* Area(const std::string& name) {
-    size_t index;
-    return areas_->Search(AreaStat(name), index) ? &areas_->At(index) : nullptr;
-  }
+  const AreaStat* Area(const std::string& name) { return areas_->Find(ShortName(name)); }
 
   MemoryFileSystem fs_;
   StringConsole console_;
@@ -337,16 +332,12 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
 TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
   std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
   bytes[0] = static_cast<char>(255);
-  bytes[17] = static_cast<char>(200);
-  EXPECT_EQ(TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data())).FileName(),
-            std::string("FILE.ZIP") + std::string(4, '\0'));
-  bytes[17] = 8;
+  bytes[17] = static_cast<char>(200);  // the file name, which nothing reads
   const TrafficRecord record =
       TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data()));
   EXPECT_EQ(record.AreaName, "ABCDEFGHIJKL");
-  EXPECT_EQ(record.FileName(), "FILE.ZIP");
   EXPECT_EQ(record.Day, D(1, 6, 1995));
-  EXPECT_EQ(record.Seconds(), 12 * 3600);
+  EXPECT_EQ(record.Size, 1);
 }
 
 TEST_F(HistoryReaderTest, ProgressEvery256Entries) {

@@ -10,8 +10,6 @@ namespace talvek {
 
 class NodeAddress {
  public:
-  static constexpr size_t kEncodedSize = 8;
-
   NodeAddress() = default;
   NodeAddress(uint16_t zone, uint16_t net, uint16_t node, uint16_t point)
       : Zone(zone), Net(net), Node(node), Point(point) {}

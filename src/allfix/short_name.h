@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "allfix/byte_order.h"
+#include "allfix/file_layout.h"
 #include "allfix/hash_index.h"
 
 namespace talvek {
@@ -37,9 +38,8 @@ inline constexpr uint64_t kHighMasks[] = {
 
 class ShortName {
  public:
-  static constexpr size_t kMaxLength = 12;
-  // A name field in the files: the length byte and room for 12 characters.
-  static constexpr size_t kFieldSize = 1 + kMaxLength;
+  static constexpr size_t kMaxLength = kMaxNameLength;
+  static constexpr size_t kFieldSize = kNameFieldSize;
 
   ShortName() = default;
   ShortName(std::string_view text) {  // NOLINT: a name converts implicitly

@@ -23,41 +23,9 @@ class SortedTable {
   // -1, 0 or 1 as a is below, equal to or above b.
   virtual int Compare(const T& a, const T& b) const = 0;
 
-  // True when an equal item is present; index is that item's or the insertion position.
-  bool Search(const T& key, size_t& index) const {
-    Order();
-    bool found = false;
-    ptrdiff_t lo = 0;
-    ptrdiff_t hi = static_cast<ptrdiff_t>(items_.size()) - 1;
-    while (lo <= hi) {
-      const ptrdiff_t mid = (lo + hi) / 2;
-      const int c = Compare(*items_[static_cast<size_t>(mid)], key);
-      if (c < 0) {
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
-        if (c == 0) {
-          found = true;
-          lo = mid;
-        }
-      }
-    }
-    index = static_cast<size_t>(lo);
-    return found;
-  }
-
-  // Stores the item unless an equal one is present; then the item is handed back.
-  std::unique_ptr<T> Insert(std::unique_ptr<T> item) {
-    size_t index;
-    if (Search(*item, index)) return item;
-    Reserve();
-    T& stored = **items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), std::move(item));
-    Inserted(stored);
-    return nullptr;
-  }
-
-  // Stores an item that the caller knows to be absent. Putting it in its place waits until the
-  // table is next searched or read, so that many appends cost one sort instead of many moves.
+  // Stores an item that the caller knows to be absent (the tables find their items through an
+  // index of their own). Putting it in its place waits until the table is next read, so that
+  // many appends cost one sort instead of many moves.
   T& Append(std::unique_ptr<T> item) {
     Reserve();
     if (!items_.empty() && Compare(*items_.back(), *item) > 0) ordered_ = false;
@@ -75,18 +43,12 @@ class SortedTable {
     Order();
     return *items_[index];
   }
-  size_t Capacity() const { return items_.capacity(); }
 
  protected:
   // Called for every item the table takes; items never move in memory once stored.
-  virtual void Inserted(T&) {}
-  // Puts the items in the order of Compare; a table whose keys sort faster another way says so.
-  virtual void Sort(std::vector<std::unique_ptr<T>>& items) const {
-    std::sort(items.begin(), items.end(),
-              [this](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-                return Compare(*a, *b) < 0;
-              });
-  }
+  virtual void Inserted(T&) = 0;
+  // Puts the items in the order of Compare, by keys of the table's own that sort the same way.
+  virtual void Sort(std::vector<std::unique_ptr<T>>& items) const = 0;
   // Sorts the items by keys made for them, one pair for each item: comparing two keys is far
   // cheaper than reading two items.
   template <typename Key>

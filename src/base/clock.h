@@ -1,6 +1,6 @@
 // The system date, behind an interface so that tests can fix "today".
-#ifndef TALVEK_CALENDAR_CLOCK_H_
-#define TALVEK_CALENDAR_CLOCK_H_
+#ifndef TALVEK_BASE_CLOCK_H_
+#define TALVEK_BASE_CLOCK_H_
 
 namespace talvek {
 
@@ -18,4 +18,4 @@ class Clock {
 
 }  // namespace talvek
 
-#endif  // TALVEK_CALENDAR_CLOCK_H_
+#endif  // TALVEK_BASE_CLOCK_H_

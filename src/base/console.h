@@ -1,6 +1,6 @@
 // The console: where messages, and a report sent to the console, are written.
-#ifndef TALVEK_DRIVER_CONSOLE_H_
-#define TALVEK_DRIVER_CONSOLE_H_
+#ifndef TALVEK_BASE_CONSOLE_H_
+#define TALVEK_BASE_CONSOLE_H_
 
 #include <string_view>
 
@@ -25,4 +25,4 @@ class Console {
 
 }  // namespace talvek
 
-#endif  // TALVEK_DRIVER_CONSOLE_H_
+#endif  // TALVEK_BASE_CONSOLE_H_

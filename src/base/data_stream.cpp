@@ -45,9 +45,6 @@ bool DataStream::MapWindow() {
 }
 
 void DataStream::Error(int code, int info) {
-  status_ = code;
-  error_info_ = info;
-  if (code == 0) return;
   Fatal(console_, StreamErrorLine(code, info), kExitIoError);
 }
 

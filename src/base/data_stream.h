@@ -1,6 +1,6 @@
 // Read-only buffered stream over one data file. Every failure ends the program.
-#ifndef TALVEK_DRIVER_DATA_STREAM_H_
-#define TALVEK_DRIVER_DATA_STREAM_H_
+#ifndef TALVEK_BASE_DATA_STREAM_H_
+#define TALVEK_BASE_DATA_STREAM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,6 @@
 namespace talvek {
 
 enum StreamErrorCode : int {
-  kStreamOk = 0,
   kStreamAccessError = -1,  // a read, seek or size query failed; info is errno
   kStreamInitError = -2,    // the file cannot be opened; info is errno
   kStreamReadError = -3,    // a read beyond the end of the file; info is 0
@@ -36,7 +35,7 @@ class DataStream {
 
   DataStream(FileSystem& fs, Console& console, const std::string& name,
              size_t buffer_size = kDefaultBufferSize, size_t window_size = kDefaultWindowSize);
-  virtual ~DataStream();
+  ~DataStream();
   DataStream(const DataStream&) = delete;
   DataStream& operator=(const DataStream&) = delete;
 
@@ -66,10 +65,8 @@ class DataStream {
   // Moving past the end is allowed; the next read then fails.
   void Seek(int64_t position) { position_ = position; }
 
-  // Records the status; any code but 0 writes the stream error line and ends the program.
-  virtual void Error(int code, int info);
-  int status() const { return status_; }
-  int error_info() const { return error_info_; }
+  // Writes the stream error line and ends the program.
+  [[noreturn]] void Error(int code, int info);
 
  private:
   // Fills the buffer from the file at position_; false at the end of the file.
@@ -91,10 +88,8 @@ class DataStream {
   size_t buffer_length_ = 0;
   int64_t position_ = 0;
   int64_t size_ = -1;  // queried once
-  int status_ = 0;
-  int error_info_ = 0;
 };
 
 }  // namespace talvek
 
-#endif  // TALVEK_DRIVER_DATA_STREAM_H_
+#endif  // TALVEK_BASE_DATA_STREAM_H_

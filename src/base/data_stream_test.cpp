@@ -117,14 +117,5 @@ TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
   }
 }
 
-TEST_F(DataStreamTest, ErrorWithCodeZeroOnlyRecords) {
-  fs_.files["/F"] = "abc";
-  DataStream stream(fs_, console_, "/F");
-  stream.Error(0, 7);
-  EXPECT_EQ(stream.status(), 0);
-  EXPECT_EQ(stream.error_info(), 7);
-  EXPECT_EQ(console_.text(), "");
-}
-
 }  // namespace
 }  // namespace talvek

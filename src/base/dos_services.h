@@ -1,6 +1,6 @@
 // The DOS services behind the country case map. Hosts without DOS offer none.
-#ifndef TALVEK_CALENDAR_DOS_SERVICES_H_
-#define TALVEK_CALENDAR_DOS_SERVICES_H_
+#ifndef TALVEK_BASE_DOS_SERVICES_H_
+#define TALVEK_BASE_DOS_SERVICES_H_
 
 #include <array>
 #include <cstdint>
@@ -30,4 +30,4 @@ class NoDosServices : public DosServices {
 
 }  // namespace talvek
 
-#endif  // TALVEK_CALENDAR_DOS_SERVICES_H_
+#endif  // TALVEK_BASE_DOS_SERVICES_H_

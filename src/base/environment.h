@@ -1,6 +1,6 @@
 // Environment variables, behind an interface so that tests can set them.
-#ifndef TALVEK_DRIVER_ENVIRONMENT_H_
-#define TALVEK_DRIVER_ENVIRONMENT_H_
+#ifndef TALVEK_BASE_ENVIRONMENT_H_
+#define TALVEK_BASE_ENVIRONMENT_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@ class Environment {
 
 }  // namespace talvek
 
-#endif  // TALVEK_DRIVER_ENVIRONMENT_H_
+#endif  // TALVEK_BASE_ENVIRONMENT_H_

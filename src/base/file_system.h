@@ -1,6 +1,6 @@
 // The disk, behind a thin interface so that tests can replace it.
-#ifndef TALVEK_DRIVER_FILE_SYSTEM_H_
-#define TALVEK_DRIVER_FILE_SYSTEM_H_
+#ifndef TALVEK_BASE_FILE_SYSTEM_H_
+#define TALVEK_BASE_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -52,4 +52,4 @@ class FileSystem {
 
 }  // namespace talvek
 
-#endif  // TALVEK_DRIVER_FILE_SYSTEM_H_
+#endif  // TALVEK_BASE_FILE_SYSTEM_H_

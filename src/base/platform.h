@@ -1,6 +1,6 @@
 // What the program takes from the operating system.
-#ifndef TALVEK_DRIVER_PLATFORM_H_
-#define TALVEK_DRIVER_PLATFORM_H_
+#ifndef TALVEK_BASE_PLATFORM_H_
+#define TALVEK_BASE_PLATFORM_H_
 
 #include <memory>
 #include <string>
@@ -34,4 +34,4 @@ std::unique_ptr<FileSystem> MakeHostFileSystem();
 
 }  // namespace talvek
 
-#endif  // TALVEK_DRIVER_PLATFORM_H_
+#endif  // TALVEK_BASE_PLATFORM_H_

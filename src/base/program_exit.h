@@ -1,6 +1,6 @@
 // The one way the program ends early: a message line, then an exit code.
-#ifndef TALVEK_DRIVER_PROGRAM_EXIT_H_
-#define TALVEK_DRIVER_PROGRAM_EXIT_H_
+#ifndef TALVEK_BASE_PROGRAM_EXIT_H_
+#define TALVEK_BASE_PROGRAM_EXIT_H_
 
 #include <string_view>
 
@@ -27,4 +27,4 @@ struct ProgramExit {
 
 }  // namespace talvek
 
-#endif  // TALVEK_DRIVER_PROGRAM_EXIT_H_
+#endif  // TALVEK_BASE_PROGRAM_EXIT_H_

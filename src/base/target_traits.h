@@ -1,6 +1,6 @@
 // The behaviour that differs between the targets TALVEK is built for, in one table.
-#ifndef TALVEK_CALENDAR_TARGET_TRAITS_H_
-#define TALVEK_CALENDAR_TARGET_TRAITS_H_
+#ifndef TALVEK_BASE_TARGET_TRAITS_H_
+#define TALVEK_BASE_TARGET_TRAITS_H_
 
 #include <cstdint>
 #include <span>
@@ -22,9 +22,6 @@ struct TargetTraits {
   std::string_view path_delimiters;  // characters that already end a directory name
   bool upcase_paths;                 // P value and output name are upper-cased
 };
-
-// Format 430 records have one size on every target.
-inline constexpr int32_t kArea430RecordSize = 2464;
 
 std::span<const TargetTraits> AllTargets();
 
@@ -49,4 +46,4 @@ class ScopedTraits {
 
 }  // namespace talvek
 
-#endif  // TALVEK_CALENDAR_TARGET_TRAITS_H_
+#endif  // TALVEK_BASE_TARGET_TRAITS_H_

@@ -1,6 +1,5 @@
 #include "calendar/date_picture.h"
 
-#include <array>
 #include <charconv>
 
 #include "calendar/text_utils.h"
@@ -8,89 +7,76 @@
 namespace talvek {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                       "Thursday", "Friday", "Saturday"};
-
 std::string_view Cut(std::string_view text) {
   return text.substr(0, kMaxPictureLength);
 }
 
-// Pads with blanks or cuts to exactly width characters.
-std::string Fit(std::string_view text, size_t width) {
-  std::string result(text.substr(0, width));
-  result.resize(width, ' ');
-  return result;
+// The first run of the letter in the picture, a lower-case run before an upper-case one;
+// false when there is none.
+bool FindField(std::string_view picture, char letter, size_t& start, size_t& end) {
+  const char upper = UpCaseChar(letter);
+  start = picture.find(letter);
+  if (start == std::string_view::npos) start = picture.find(upper);
+  if (start == std::string_view::npos) return false;
+  end = start + 1;
+  while (end < picture.size() && UpCaseChar(picture[end]) == upper) ++end;
+  return true;
 }
 
 bool IsLower(char c) {
   return static_cast<unsigned char>(c) >= 'a';
 }
 
-}  // namespace
-
-void WritePictureField(std::string& picture, char letter, int value) {
-  const char upper = UpCaseChar(letter);
-  size_t start = picture.find(letter);
-  if (start == std::string::npos) start = picture.find(upper);
-  if (start == std::string::npos) return;
-  size_t end = start + 1;
-  while (end < picture.size() && UpCaseChar(picture[end]) == upper) ++end;
-  const size_t width = end - start;
-
-  const bool is_name = letter == 'w' || letter == 'n';
-  std::string source;
-  if (letter == 'w') {
-    source = Fit(value >= 0 && value <= 6 ? kDayNames[value] : "", width);
-  } else if (letter == 'n') {
-    source = Fit(value >= 1 && value <= 12 ? kMonthNames[value - 1] : "", width);
-  } else {
-    source = std::to_string(value);
-    if (source.size() < kMaxPictureLength) source.insert(0, kMaxPictureLength - source.size(), ' ');
-  }
-
-  size_t pos = end;
-  size_t src = source.size();
-  while (pos > start && src > 0) {
+void WriteField(std::string& picture, char letter, int value) {
+  size_t start = 0;
+  size_t end = 0;
+  if (!FindField(picture, letter, start, end)) return;
+  const std::string digits = std::to_string(value);
+  size_t src = digits.size();
+  for (size_t pos = end; pos > start;) {
     --pos;
-    --src;
-    const char c = picture[pos];
-    const char s = source[src];
-    if (is_name) {
-      picture[pos] = (c == 'N' || c == 'W') ? UpCaseChar(s) : s;
+    if (src > 0) {
+      picture[pos] = digits[--src];
     } else {
-      picture[pos] = (IsLower(c) && s == ' ') ? '0' : s;
+      picture[pos] = IsLower(picture[pos]) ? '0' : ' ';
     }
   }
 }
 
-void ReplacePictureLetter(std::string& picture, char letter, char replacement) {
-  const char upper = UpCaseChar(letter);
-  for (char& c : picture) {
-    if (UpCaseChar(c) == upper) c = replacement;
+// The number in the letter's field; -1 when the field is missing, blank or no number.
+int ReadField(std::string_view picture, std::string_view text, char letter) {
+  size_t start = 0;
+  size_t end = 0;
+  if (!FindField(picture, letter, start, end)) return -1;
+  std::string collected;
+  for (size_t pos = start; pos < end; ++pos) {
+    if (text[pos] != ' ') collected += text[pos];
   }
+  // A leading '+' is a valid sign; from_chars only knows '-'.
+  std::string_view digits = collected;
+  if (digits.size() > 1 && digits.front() == '+') digits.remove_prefix(1);
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return !digits.empty() && ec == std::errc() && ptr == digits.data() + digits.size() ? value : -1;
 }
+
+}  // namespace
 
 std::string FormatDateParts(std::string_view picture, int day, int month, int year) {
   std::string result(Cut(picture));
-  year = ExpandYear(year);
-  const uint8_t weekday = DateDayOfWeek(day, month, year);
-  WritePictureField(result, 'm', month);
-  WritePictureField(result, 'd', day);
-  WritePictureField(result, 'y', year);
-  WritePictureField(result, 'n', month);
-  WritePictureField(result, 'w', weekday);
-  ReplacePictureLetter(result, '/', kDateSeparator);
+  WriteField(result, 'm', month);
+  WriteField(result, 'd', day);
+  WriteField(result, 'y', ExpandYear(year));
   return result;
 }
 
 std::string FormatDate(std::string_view picture, DayNumber n) {
   if (n == kNoDate) {
     std::string result(Cut(picture));
-    for (char letter : {'m', 'n', 'd', 'y', 'w'}) ReplacePictureLetter(result, letter, ' ');
-    ReplacePictureLetter(result, '/', kDateSeparator);
+    for (char& c : result) {
+      const char upper = UpCaseChar(c);
+      if (upper == 'D' || upper == 'M' || upper == 'Y') c = ' ';
+    }
     return result;
   }
   int day;
@@ -100,60 +86,12 @@ std::string FormatDate(std::string_view picture, DayNumber n) {
   return FormatDateParts(picture, day, month, year);
 }
 
-int MonthByName(std::string_view name, size_t width) {
-  const std::string wanted = UpCaseString(Fit(Cut(name), width));
-  for (size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (Fit(UpCaseString(kMonthNames[i]), width) == wanted) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
-void ReadPictureField(std::string_view picture, std::string_view text, char letter, int& value,
-                      int empty_value, int initial_value) {
-  value = initial_value;
-  const char upper = UpCaseChar(letter);
-  const size_t start = std::min(picture.find(letter), picture.find(upper));
-  if (start == std::string_view::npos || text.size() != picture.size()) return;
-  std::string collected;
-  size_t width = 0;
-  for (size_t pos = start; pos < picture.size() && UpCaseChar(picture[pos]) == upper; ++pos) {
-    ++width;
-    if (text[pos] != ' ') collected += text[pos];
-  }
-  if (collected.empty()) {
-    value = empty_value;
-    return;
-  }
-  if (letter == 'n') {
-    const int month = MonthByName(collected, width);
-    value = month == 0 ? -1 : month;
-    return;
-  }
-  // A leading '+' is a valid sign; from_chars only knows '-'.
-  std::string_view digits = collected;
-  if (digits.size() > 1 && digits.front() == '+') digits.remove_prefix(1);
-  int parsed = 0;
-  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-  value = (ec == std::errc() && ptr == digits.data() + digits.size()) ? parsed : -1;
-}
-
-bool ParseDateParts(std::string_view picture, std::string_view text, int& day, int& month,
-                    int& year) {
+DayNumber ParseDate(std::string_view picture, std::string_view text) {
   picture = Cut(picture);
   text = Cut(text);
-  ReadPictureField(picture, text, 'n', month, -1, 0);
-  if (month == 0) ReadPictureField(picture, text, 'm', month, -1, DefaultMonth());
-  ReadPictureField(picture, text, 'd', day, -1, 1);
-  ReadPictureField(picture, text, 'y', year, -1, DefaultYear());
-  return IsValidDate(day, month, year);
-}
-
-DayNumber ParseDate(std::string_view picture, std::string_view text) {
-  int day;
-  int month;
-  int year;
-  if (!ParseDateParts(Cut(picture), Cut(text), day, month, year)) return kNoDate;
-  return DateToDayNumber(day, month, year);
+  if (text.size() != picture.size()) return kNoDate;
+  return DateToDayNumber(ReadField(picture, text, 'd'), ReadField(picture, text, 'm'),
+                         ReadField(picture, text, 'y'));
 }
 
 }  // namespace talvek

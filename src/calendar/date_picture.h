@@ -1,4 +1,6 @@
-// Formatting and parsing dates by pictures such as "dd-mm-yyyy".
+// Formatting and parsing dates by pictures such as "dd-mm-yyyy": the runs of the letters d, m
+// and y (in either case) are the day, the month and the year; every other character stands
+// for itself.
 #ifndef TALVEK_CALENDAR_DATE_PICTURE_H_
 #define TALVEK_CALENDAR_DATE_PICTURE_H_
 
@@ -9,22 +11,15 @@
 
 namespace talvek {
 
+// Longer pictures and texts are cut to this length.
 inline constexpr size_t kMaxPictureLength = 40;
-inline constexpr char kDateSeparator = '/';
 
+// A field shows the last digits of its number; a lower-case field is filled with zeros, an
+// upper-case one with blanks. For kNoDate every field is blank.
 std::string FormatDate(std::string_view picture, DayNumber n);
 std::string FormatDateParts(std::string_view picture, int day, int month, int year);
-// kNoDate when the text is no valid date.
+// kNoDate unless the text is as long as the picture and its fields make a valid date.
 DayNumber ParseDate(std::string_view picture, std::string_view text);
-bool ParseDateParts(std::string_view picture, std::string_view text, int& day, int& month,
-                    int& year);
-
-// Building blocks of the four operations above.
-void WritePictureField(std::string& picture, char letter, int value);
-void ReplacePictureLetter(std::string& picture, char letter, char replacement);
-void ReadPictureField(std::string_view picture, std::string_view text, char letter, int& value,
-                      int empty_value, int initial_value);
-int MonthByName(std::string_view name, size_t width);
 
 }  // namespace talvek
 

@@ -1,13 +1,6 @@
 #include "calendar/day_number.h"
 
 namespace talvek {
-namespace {
-
-int default_year = 0;
-uint8_t default_month = 0;
-
-}  // namespace
-
 int ExpandYear(int year) {
   if (year < 0 || year > 99) return year;
   int expanded = year + 1900;
@@ -129,19 +122,6 @@ int32_t PackedTimeToSeconds(uint32_t packed) {
   const uint32_t time = packed & 0xFFFF;
   return TimeToSeconds(static_cast<uint8_t>(time >> 11), static_cast<uint8_t>((time >> 5) & 0x3F),
                        static_cast<uint8_t>((time & 0x1F) * 2));
-}
-
-void InitCalendar(const Clock& clock) {
-  const CivilDate date = clock.SystemDate();
-  default_year = date.year;
-  default_month = static_cast<uint8_t>(date.month);
-}
-
-int DefaultYear() {
-  return default_year;
-}
-uint8_t DefaultMonth() {
-  return default_month;
 }
 
 }  // namespace talvek

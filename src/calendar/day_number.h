@@ -32,11 +32,6 @@ int32_t TimeToSeconds(uint8_t hour, uint8_t minute, uint8_t second);
 DayNumber PackedDateToDayNumber(uint32_t packed);
 int32_t PackedTimeToSeconds(uint32_t packed);
 
-// Records the current year and month as the defaults of date parsing.
-void InitCalendar(const Clock& clock);
-int DefaultYear();
-uint8_t DefaultMonth();
-
 }  // namespace talvek
 
 #endif  // TALVEK_CALENDAR_DAY_NUMBER_H_

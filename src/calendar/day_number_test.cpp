@@ -111,15 +111,11 @@ TEST(DayNumberTest, PackedDateTime) {
             DateToDayNumber(31, 12, 2107));
 }
 
-TEST(DayNumberTest, InitCalendarAndToday) {
+TEST(DayNumberTest, TodayReadsTheClockAnew) {
   FixedClock clock({29, 2, 1996});
-  InitCalendar(clock);
-  EXPECT_EQ(DefaultYear(), 1996);
-  EXPECT_EQ(DefaultMonth(), 2);
   EXPECT_EQ(Today(clock), DateToDayNumber(29, 2, 1996));
   clock.Set({1, 3, 1996});
-  EXPECT_EQ(Today(clock), DateToDayNumber(1, 3, 1996));  // read anew
-  EXPECT_EQ(DefaultMonth(), 2);                          // kept from start-up
+  EXPECT_EQ(Today(clock), DateToDayNumber(1, 3, 1996));
 }
 
 }  // namespace

@@ -21,12 +21,6 @@ const UpperTableArray& UpperTable() {
   return upper_table;
 }
 
-std::string TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return std::string(text);
-}
-
 bool IsPathDelimiter(char c) {
   return Traits().path_delimiters.find(c) != std::string_view::npos;
 }

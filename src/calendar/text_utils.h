@@ -1,4 +1,4 @@
-// Blank trimming, directory delimiters and the country-aware upper case.
+// Directory delimiters and the country-aware upper case.
 #ifndef TALVEK_CALENDAR_TEXT_UTILS_H_
 #define TALVEK_CALENDAR_TEXT_UTILS_H_
 
@@ -20,7 +20,6 @@ using UpperTableArray = std::array<uint8_t, kUpperTableSize>;
 const UpperTableArray& BuiltInUpperTable();
 const UpperTableArray& UpperTable();
 
-std::string TrimBlanks(std::string_view text);
 // Appends the target's path separator unless the name is empty or already ends in a delimiter.
 std::string AddBackslash(std::string_view name);
 bool IsPathDelimiter(char c);

@@ -11,13 +11,6 @@ const TargetTraits& Target(const char* name) {
   return *FindTarget(name);
 }
 
-TEST(TextUtilsTest, TrimBlanks) {
-  EXPECT_EQ(TrimBlanks("  a b  "), "a b");
-  EXPECT_EQ(TrimBlanks("   "), "");
-  EXPECT_EQ(TrimBlanks("\ta "), "\ta");
-  EXPECT_EQ(TrimBlanks(""), "");
-}
-
 TEST(TextUtilsTest, AddBackslashOnDosTargets) {
   const ScopedTraits dos(Target("DOS"));
   EXPECT_EQ(AddBackslash(""), "");

@@ -1,7 +1,9 @@
 #include "driver/command_line.h"
 
+#include <array>
 #include <string_view>
 
+#include "allfix/file_layout.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
 #include "calendar/date_picture.h"
@@ -80,14 +82,12 @@ void ApplyDefaults(const CommandLineContext& context, RunOptions& options) {
 }
 
 void CheckDataFiles(const CommandLineContext& context, const std::string& search_path) {
-  static constexpr std::string_view kFiles[][2] = {
-      {"fareas.fix", "File fares.fix not found."},
-      {"statfile.fix", "File statfile.fix not found."},
-      {"statfile.idx", "File statfile.idx not found."},
-  };
-  for (const auto& [name, message] : kFiles) {
-    if (!FindDataFile(context.fs, search_path, std::string(name))) {
-      Fatal(context.console, message, kExitBadInput);
+  // The messages name the files as scripts expect them, the first one misspelt.
+  static constexpr std::array<std::string_view, kDataFiles.size()> kMissing = {
+      "File fares.fix not found.", "File statfile.fix not found.", "File statfile.idx not found."};
+  for (size_t i = 0; i < kDataFiles.size(); ++i) {
+    if (!FindDataFile(context.fs, search_path, std::string(kDataFiles[i].searched_as))) {
+      Fatal(context.console, kMissing[i], kExitBadInput);
     }
   }
 }

@@ -24,7 +24,6 @@ class CommandLineTest : public ::testing::Test {
     for (const char* name : {"fareas.fix", "statfile.fix", "statfile.idx"}) {
       fs_.files[std::string("/work/") + name] = "";
     }
-    InitCalendar(clock_);
   }
 
   // Parses the parameters; the exit code, or -1 when parsing returned.

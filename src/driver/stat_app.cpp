@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "allfix/file_layout.h"
 #include "allfix/history_reader.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
@@ -65,11 +66,13 @@ void StatApp::Run() {
   Banner();
   ParseCommandLine();
   {
-    DataStream areas(platform_.fs, platform_.console, *Options.search_path + "FAREAS.FIX");
+    DataStream areas(platform_.fs, platform_.console,
+                     *Options.search_path + std::string(kAreaListFile.opened_as));
     Areas = AreaTable::Load(areas, platform_.console);
   }
   {
-    DataStream history(platform_.fs, platform_.console, *Options.search_path + "STATFILE.FIX");
+    DataStream history(platform_.fs, platform_.console,
+                       *Options.search_path + std::string(kHistoryFile.opened_as));
     Systems = std::make_unique<SystemTable>();
     ReadHistory(history);
   }
@@ -86,7 +89,6 @@ int RunProgram(Platform& platform) {
   int code = kExitOk;
   try {
     InitCountryCase(platform.dos);
-    InitCalendar(platform.clock);
     auto app = std::make_unique<StatApp>(platform);
     app->Run();
   } catch (const ProgramExit& exit) {

@@ -15,16 +15,15 @@ namespace talvek {
 class StatApp {
  public:
   explicit StatApp(Platform& platform) : platform_(platform) {}
-  virtual ~StatApp() = default;
   StatApp(const StatApp&) = delete;
   StatApp& operator=(const StatApp&) = delete;
 
   void Banner();
-  virtual void Usage();
-  virtual void ParseCommandLine();
-  virtual void ReadHistory(DataStream& stream);
-  virtual void Run();
-  virtual void Report();
+  void Usage();
+  void ParseCommandLine();
+  void ReadHistory(DataStream& stream);
+  void Run();
+  void Report();
 
   // Declared so that they are released in the order Systems, options, Areas.
   std::unique_ptr<AreaTable> Areas;
