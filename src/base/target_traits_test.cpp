@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/version.h"
+
 namespace talvek {
 namespace {
 
@@ -18,11 +20,11 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
     bool upcase_paths;
   };
   const Expected expected[] = {
-      {"DOS", "1.10.DOS", {2535}, true, true, '\\', ":\\", true},
-      {"DPMI", "1.10.DPMI", {2535}, true, true, '\\', ":\\", true},
-      {"OS2", "1.10.OS/2", {2539}, false, false, '\\', ":\\", true},
-      {"Linux", "1.10.Linux", {2535, 2539}, false, false, '/', "/", false},
-      {"Win32", "1.10.Win32", {2535, 2539}, false, false, '\\', ":\\", true},
+      {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true},
+      {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true},
+      {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true},
+      {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false},
+      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", true},
   };
   ASSERT_EQ(AllTargets().size(), std::size(expected));
   for (const Expected& e : expected) {
