@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ParseCommandLine(context, options);
     if (!options.search_path || !options.output_name) std::abort();
-    if (options.start == 0 || options.stop == 0) std::abort();
+    if (options.start == kNoDate || options.stop == kNoDate) std::abort();
   } catch (const ProgramExit& exit) {
     if (exit.code != kExitOk && exit.code != kExitBadInput) std::abort();
   }

@@ -30,9 +30,9 @@ class ReportFile {
   virtual bool IsRegular() const = 0;
   virtual int Size(int64_t& size) = 0;
   virtual int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) = 0;
-  // Writes all of the text at the end of the file.
+  // Writes all of the text at the end of the file. Write and Truncate also work after Close,
+  // so that a failed close can be undone.
   virtual int Write(std::string_view text) = 0;
-  // Also works after Close, so that a failed close can be undone.
   virtual int Truncate(int64_t length) = 0;
   virtual int Close() = 0;
 };

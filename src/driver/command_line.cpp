@@ -71,8 +71,8 @@ std::string PathValue(const std::string& typed, const std::string& upper) {
 }
 
 void ApplyDefaults(const CommandLineContext& context, RunOptions& options) {
-  if (options.start == 0) options.start = DateToDayNumber(1, 1, 1980);
-  if (options.stop == 0) options.stop = DateToDayNumber(31, 12, 2079);
+  if (options.start == kNoDate) options.start = DateToDayNumber(1, 1, 1980);
+  if (options.stop == kNoDate) options.stop = DateToDayNumber(31, 12, 2079);
   if (!options.search_path) {
     std::string dir = context.env.Get("ALLFIX");
     if (dir.empty()) dir = context.fs.CurrentDirectory();

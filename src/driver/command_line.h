@@ -16,8 +16,8 @@
 namespace talvek {
 
 struct RunOptions {
-  DayNumber start = 0;  // 0: not given
-  DayNumber stop = 0;
+  DayNumber start = kNoDate;  // kNoDate: not given
+  DayNumber stop = kNoDate;
   std::optional<std::string> search_path;
   std::optional<std::string> output_name;
   bool overwrite = false;

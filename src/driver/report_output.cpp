@@ -80,15 +80,11 @@ void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name
     CannotWrite(console, error);
   }
   error = file->Write(document);
+  if (error == 0) error = file->Close();
   if (error != 0) {
     // Leave the file as it was before this run.
     if (file->Truncate(former_length) == 0 && !cut_tail.empty()) file->Write(cut_tail);
     file->Close();
-    CannotWrite(console, error);
-  }
-  error = file->Close();
-  if (error != 0) {
-    file->Truncate(former_length);
     CannotWrite(console, error);
   }
 }

@@ -82,24 +82,37 @@ TEST_F(ReportOutputTest, FailuresLeaveAnExistingFileAsItWas) {
 }
 
 TEST_F(ReportOutputTest, DosTargetsCutAnEofMarkBeforeAppending) {
-  const std::string old = std::string(200, 'a') + "end\r\n\x1A" + std::string(5, 'z');
-  for (const char* target : {"DOS", "Linux"}) {
-    const ScopedTraits traits(*FindTarget(target));
-    fs_.files["/r/dos.txt"] = old;
-    EXPECT_EQ(Write("/r/dos.txt", false, "new\r\n"), -1);
-    const bool cut = Traits().cut_eof_mark;
-    EXPECT_EQ(fs_.files["/r/dos.txt"], (cut ? old.substr(0, old.find('\x1A')) : old) + "new\r\n")
-        << target;
+  // The first mark within the last 128 bytes and all behind it go; one further back stays.
+  const std::string tail = std::string(200, 'a') + "end\r\n";
+  const struct {
+    std::string old, kept;
+  } cases[] = {
+      {tail + "\x1A" + std::string(5, 'z'), tail},
+      {"old\r\n\x1A\x1A", "old\r\n"},
+      {"old\r\n\x1A", "old\r\n"},
+      {"\x1A" + std::string(200, 'a'), "\x1A" + std::string(200, 'a')},
+  };
+  for (const auto& c : cases) {
+    for (const char* target : {"DOS", "Linux"}) {
+      const ScopedTraits traits(*FindTarget(target));
+      fs_.files["/r/dos.txt"] = c.old;
+      EXPECT_EQ(Write("/r/dos.txt", false, "new\r\n"), -1);
+      EXPECT_EQ(fs_.files["/r/dos.txt"], (Traits().cut_eof_mark ? c.kept : c.old) + "new\r\n")
+          << target << " " << c.old.size();
+    }
   }
-  // A mark further back than 128 bytes stays.
+}
+
+TEST_F(ReportOutputTest, AFailedAppendPutsTheCutMarkBack) {
   const ScopedTraits dos(*FindTarget("DOS"));
-  const std::string early = "\x1A" + std::string(200, 'a');
-  fs_.files["/r/early.txt"] = early;
-  EXPECT_EQ(Write("/r/early.txt", false, "x"), -1);
-  EXPECT_EQ(fs_.files["/r/early.txt"], early + "x");
-  // A failed append puts the cut-off mark back.
+  const std::string old = "old\r\n\x1A\x1A";
+  // The disk fills up while the document is written; the close fails after it was written.
   fs_.files["/r/dos.txt"] = old;
   fs_.write_limit = static_cast<int64_t>(old.size());
+  EXPECT_EQ(Write("/r/dos.txt", false, std::string(100, 'n')), kExitIoError);
+  EXPECT_EQ(fs_.files["/r/dos.txt"], old);
+  fs_.write_limit = -1;
+  fs_.close_error = 5;
   EXPECT_EQ(Write("/r/dos.txt", false, std::string(100, 'n')), kExitIoError);
   EXPECT_EQ(fs_.files["/r/dos.txt"], old);
 }

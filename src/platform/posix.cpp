@@ -234,18 +234,22 @@ class PosixReadFile : public ReadFile {
   int fd_;
 };
 
+// A regular file keeps a second descriptor of the same open file, so that a failed close can
+// still be undone through it.
 class PosixReportFile : public ReportFile {
  public:
-  PosixReportFile(int fd, std::string path, bool regular)
-      : fd_(fd), path_(std::move(path)), regular_(regular) {}
-  ~PosixReportFile() override { Close(); }
+  PosixReportFile(int fd, int kept) : fd_(fd), kept_(kept) {}
+  ~PosixReportFile() override {
+    Close();
+    if (kept_ >= 0) ::close(kept_);
+  }
 
-  bool IsRegular() const override { return regular_; }
+  bool IsRegular() const override { return kept_ >= 0; }
 
-  int Size(int64_t& size) override { return FileSize(fd_, size); }
+  int Size(int64_t& size) override { return FileSize(Fd(), size); }
 
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
-    const ssize_t n = ::pread(fd_, buffer, count, offset);
+    const ssize_t n = ::pread(Fd(), buffer, count, offset);
     if (n < 0) return errno;
     got = static_cast<size_t>(n);
     return 0;
@@ -253,14 +257,11 @@ class PosixReportFile : public ReportFile {
 
   int Write(std::string_view text) override {
     int error = 0;
-    WriteAll(fd_, text.data(), text.size(), error);
+    WriteAll(Fd(), text.data(), text.size(), error);
     return error;
   }
 
-  int Truncate(int64_t length) override {
-    const int result = fd_ >= 0 ? ::ftruncate(fd_, length) : ::truncate(path_.c_str(), length);
-    return result == 0 ? 0 : errno;
-  }
+  int Truncate(int64_t length) override { return ::ftruncate(Fd(), length) == 0 ? 0 : errno; }
 
   int Close() override {
     if (fd_ < 0) return 0;
@@ -270,9 +271,10 @@ class PosixReportFile : public ReportFile {
   }
 
  private:
+  int Fd() const { return fd_ >= 0 ? fd_ : kept_; }
+
   int fd_;
-  std::string path_;
-  bool regular_;
+  int kept_;  // -1 for devices and pipes
 };
 
 class PosixFileSystem : public FileSystem {
@@ -287,8 +289,9 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const int stat_error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (stat_error != 0 || S_ISDIR(st.st_mode)) {
+      error = stat_error != 0 ? stat_error : EISDIR;
       ::close(fd);
       return nullptr;
     }
@@ -307,7 +310,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReportFile> Create(const std::string& path, int& error) override {
-    return OpenReport(path, O_WRONLY | O_CREAT | O_TRUNC, error);
+    return OpenReport(path, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, error);
   }
 
  private:
@@ -338,8 +341,16 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    return std::make_unique<PosixReportFile>(fd, name, regular);
+    int kept = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (kept < 0) {
+        error = errno;
+        ::close(fd);
+        return nullptr;
+      }
+    }
+    return std::make_unique<PosixReportFile>(fd, kept);
   }
 };
 

@@ -81,7 +81,8 @@ TEST_F(PosixFileSystemTest, ReportFiles) {
   EXPECT_EQ(file->Truncate(5), 0);
   EXPECT_EQ(file->Close(), 0);
   EXPECT_EQ(file->Truncate(4), 0);  // also after closing
-  EXPECT_EQ(dir_.Read("new.txt"), "hell");
+  EXPECT_EQ(file->Write("o!"), 0);
+  EXPECT_EQ(dir_.Read("new.txt"), "hello!");
   struct stat st;
   ASSERT_EQ(::stat(dir_.File("new.txt").c_str(), &st), 0);
   const mode_t mask = ::umask(0);
