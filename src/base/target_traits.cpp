@@ -12,11 +12,12 @@ constexpr std::array<int32_t, 1> kOs2431 = {2539};
 constexpr std::array<int32_t, 2> kBoth431 = {2535, 2539};
 
 constexpr std::array<TargetTraits, 5> kTargets = {{
-    {Target::kDos, "DOS", TALVEK_VERSION ".DOS", kDos431, true, true, '\\', ":\\", true},
-    {Target::kDpmi, "DPMI", TALVEK_VERSION ".DPMI", kDos431, true, true, '\\', ":\\", true},
-    {Target::kOs2, "OS2", TALVEK_VERSION ".OS/2", kOs2431, false, false, '\\', ":\\", true},
-    {Target::kLinux, "Linux", TALVEK_VERSION ".Linux", kBoth431, false, false, '/', "/", false},
-    {Target::kWin32, "Win32", TALVEK_VERSION ".Win32", kBoth431, false, false, '\\', ":\\", true},
+    {Target::kDos, "DOS", TALVEK_VERSION ".DOS", kDos431, true, true, '\\', ":\\", true, 255},
+    {Target::kDpmi, "DPMI", TALVEK_VERSION ".DPMI", kDos431, true, true, '\\', ":\\", true, 255},
+    {Target::kOs2, "OS2", TALVEK_VERSION ".OS/2", kOs2431, false, false, '\\', ":\\", true, 255},
+    {Target::kLinux, "Linux", TALVEK_VERSION ".Linux", kBoth431, false, false, '/', "/", false, 0},
+    {Target::kWin32, "Win32", TALVEK_VERSION ".Win32", kBoth431, false, false, '\\', ":\\", true,
+     0},
 }};
 
 #ifndef TALVEK_TARGET_NAME

@@ -2,6 +2,7 @@
 #ifndef TALVEK_BASE_TARGET_TRAITS_H_
 #define TALVEK_BASE_TARGET_TRAITS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,6 +22,9 @@ struct TargetTraits {
   char path_separator;               // what AddBackslash appends
   std::string_view path_delimiters;  // characters that already end a directory name
   bool upcase_paths;                 // P value and output name are upper-cased
+  // The longest directory name AddBackslash keeps (the counted strings of the DOS-era
+  // builds); 0: as long as the system allows.
+  size_t path_length_limit;
 };
 
 std::span<const TargetTraits> AllTargets();

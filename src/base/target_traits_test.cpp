@@ -18,13 +18,14 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
     char separator;
     const char* delimiters;
     bool upcase_paths;
+    size_t path_length_limit;
   };
   const Expected expected[] = {
-      {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true},
-      {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true},
-      {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true},
-      {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false},
-      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", true},
+      {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true, 255},
+      {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true, 255},
+      {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true, 255},
+      {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false, 0},
+      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", true, 0},
   };
   ASSERT_EQ(AllTargets().size(), std::size(expected));
   for (const Expected& e : expected) {
@@ -37,6 +38,7 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
     EXPECT_EQ(t->path_separator, e.separator) << e.name;
     EXPECT_EQ(t->path_delimiters, e.delimiters) << e.name;
     EXPECT_EQ(t->upcase_paths, e.upcase_paths) << e.name;
+    EXPECT_EQ(t->path_length_limit, e.path_length_limit) << e.name;
   }
   EXPECT_EQ(FindTarget("VMS"), nullptr);
 }

@@ -26,9 +26,10 @@ bool IsPathDelimiter(char c) {
 }
 
 std::string AddBackslash(std::string_view name) {
-  std::string result(name.substr(0, kMaxStringLength));
+  const size_t limit = Traits().path_length_limit;
+  std::string result(limit == 0 ? name : name.substr(0, limit));
   if (result.empty() || IsPathDelimiter(result.back())) return result;
-  if (result.size() < kMaxStringLength) result += Traits().path_separator;
+  if (limit == 0 || result.size() < limit) result += Traits().path_separator;
   return result;
 }
 

@@ -11,8 +11,6 @@
 
 namespace talvek {
 
-inline constexpr size_t kMaxStringLength = 255;
-
 // Code page 437's upper case of the codes 128 to 165.
 inline constexpr uint8_t kFirstMappedCode = 128;
 inline constexpr size_t kUpperTableSize = 38;
@@ -20,7 +18,8 @@ using UpperTableArray = std::array<uint8_t, kUpperTableSize>;
 const UpperTableArray& BuiltInUpperTable();
 const UpperTableArray& UpperTable();
 
-// Appends the target's path separator unless the name is empty or already ends in a delimiter.
+// Appends the target's path separator unless the name is empty or already ends in a delimiter;
+// where the target keeps counted strings, the result is cut to their length.
 std::string AddBackslash(std::string_view name);
 bool IsPathDelimiter(char c);
 char UpCaseChar(char c);

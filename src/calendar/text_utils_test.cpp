@@ -29,6 +29,9 @@ TEST(TextUtilsTest, AddBackslashOnLinux) {
   EXPECT_EQ(AddBackslash("/srv/allfix/"), "/srv/allfix/");
   EXPECT_EQ(AddBackslash("C:"), "C:/");
   EXPECT_EQ(AddBackslash(""), "");
+  // No counted strings: a long directory name is kept whole.
+  const std::string long_name = "/" + std::string(4000, 'x');
+  EXPECT_EQ(AddBackslash(long_name), long_name + "/");
 }
 
 TEST(TextUtilsTest, UpperCaseWithTheBuiltInTable) {

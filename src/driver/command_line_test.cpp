@@ -136,6 +136,26 @@ TEST_F(CommandLineTest, SearchPath) {
   EXPECT_EQ(options_.search_path, "b/");
 }
 
+TEST_F(CommandLineTest, LongDataDirectoriesAreNeverShortened) {
+  // The first 255 bytes of the directory hold data files of their own.
+  const std::string prefix = "/" + std::string(254, 'd');
+  const std::string full = prefix + "/" + std::string(60, 'e');
+  fs_.files.clear();
+  for (const char* name : {"fareas.fix", "statfile.fix", "statfile.idx"}) {
+    fs_.files[prefix + "/" + name] = "";
+  }
+  ASSERT_EQ(Parse({"/P" + full}), kExitBadInput);
+  EXPECT_EQ(options_.search_path, full + "/");
+  for (const char* name : {"fareas.fix", "statfile.fix", "statfile.idx"}) {
+    fs_.files[full + "/" + name] = "";
+  }
+  ASSERT_EQ(Parse({"/P" + full}), -1);
+  EXPECT_EQ(options_.search_path, full + "/");
+  env_.vars["ALLFIX"] = full;
+  ASSERT_EQ(Parse({}), -1);
+  EXPECT_EQ(options_.search_path, full + "/");
+}
+
 TEST_F(CommandLineTest, DosTargetsUpperCaseAndUseBackslashes) {
   const ScopedTraits dos(*FindTarget("DOS"));
   NoDosServices no_dos;
