@@ -1,5 +1,6 @@
 # The packages, made by CPack from the install rules: `cpack -G DEB` in a release build
-# directory on Debian. Included last, so that its install step runs after every other one.
+# directory on Debian, `cpack -G ZIP` in a Windows one. Included last, so that its install
+# steps run after every other one.
 
 set(TALVEK_MAINTAINER "The TALVEK developers <talvek@example.org>" CACHE STRING
   "Maintainer of the packages, as Name <address>")
@@ -33,11 +34,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(UNIX)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   # The copyright file in Debian's machine-readable form, its licence text taken from LICENSE.
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
   string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" talvek_copyright "${license}")
@@ -62,6 +63,21 @@ if(UNIX)
   install(CODE "set(gzip \"${TALVEK_GZIP}\")
     set(docdir \"${CMAKE_INSTALL_DOCDIR}\")")
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/gzip_installed.cmake)
+endif()
+
+if(WIN32)
+  # The Windows archives (cpack -G ZIP): the programs at the top beside README.txt,
+  # LICENSE.txt and each manual page as text, all with CR LF line ends.
+  find_program(TALVEK_GROFF groff REQUIRED)
+  install(FILES README.md LICENSE DESTINATION .)
+  install(CODE "set(groff \"${TALVEK_GROFF}\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/windows_texts.cmake)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME talvek-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME talvek-${PROJECT_VERSION}-win32)
+  endif()
 endif()
 
 if(TALVEK_BUILD_TESTS)
