@@ -37,12 +37,23 @@ class ReportFile {
   virtual int Close() = 0;
 };
 
+// What two names of one file have in common, whatever the names: device and inode on POSIX,
+// volume serial number and file index on Win32.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // True for a regular file (links followed); a directory is no file.
   virtual bool IsFile(const std::string& path) = 0;
   virtual std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) = 0;
+  // The identity of what OpenRead would open under the path: a file, a directory or a device,
+  // links followed. False when there is nothing.
+  virtual bool Identify(const std::string& path, FileId& id) = 0;
   virtual std::string CurrentDirectory() = 0;
   // Opens an existing file for appending; fails with ENOENT when there is none.
   virtual std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) = 0;

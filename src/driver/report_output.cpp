@@ -1,10 +1,13 @@
 #include "driver/report_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
+#include "allfix/file_layout.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
+#include "calendar/text_utils.h"
 #include "driver/command_line.h"
 
 namespace talvek {
@@ -19,6 +22,34 @@ constexpr int64_t kEofMarkWindow = 128;
 
 [[noreturn]] void CannotWrite(Console& console, int error) {
   Fatal(console, "Can't write output file. Error=" + std::to_string(error), kExitIoError);
+}
+
+// Whether the report would land on a data file of the run: the same file under any name, or
+// a file beside them named like one of them in another letter case, which a later run's
+// lookup could take for the data file.
+bool IsDataFile(FileSystem& fs, const std::string& name, const std::string& data_directory) {
+  FileId report;
+  if (fs.Identify(name, report)) {
+    for (const DataFileName& data : kDataFiles) {
+      FileId id;
+      if (fs.Identify(data_directory + std::string(data.opened_as), id) && id == report) {
+        return true;
+      }
+    }
+  }
+  const size_t cut = name.find_last_of(std::string(Traits().path_delimiters) + "/");
+  const std::string base = UpCaseString(cut == std::string::npos ? name : name.substr(cut + 1));
+  const bool data_name = std::any_of(kDataFiles.begin(), kDataFiles.end(), [&](const auto& data) {
+    return base == UpCaseString(data.opened_as);
+  });
+  if (!data_name) return false;
+  const std::string dir =
+      cut == std::string::npos ? fs.CurrentDirectory() : name.substr(0, cut + 1);
+  FileId report_dir;
+  FileId data_dir;
+  return fs.Identify(dir, report_dir) &&
+         fs.Identify(data_directory.empty() ? fs.CurrentDirectory() : data_directory, data_dir) &&
+         report_dir == data_dir;
 }
 
 std::unique_ptr<ReportFile> OpenDestination(FileSystem& fs, Console& console,
@@ -56,11 +87,14 @@ int CutEofMark(ReportFile& file, int64_t& length, std::string& tail) {
 }  // namespace
 
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
-                       std::string_view document) {
+                       const std::string& data_directory, std::string_view document) {
   if (IsConsoleName(name)) {
     const int error = console.WriteChecked(document);
     if (error != 0) CannotWrite(console, error);
     return;
+  }
+  if (IsDataFile(fs, name, data_directory)) {
+    Fatal(console, "Output file is a data file: " + name, kExitIoError);
   }
   std::unique_ptr<ReportFile> file = OpenDestination(fs, console, name, overwrite);
   if (!file->IsRegular()) {

@@ -12,9 +12,10 @@
 namespace talvek {
 
 // The document lands whole or not at all: a failed write cuts the file back to its former
-// length and ends the program.
+// length and ends the program. A name that leads to one of the data files in data_directory
+// ends the program before anything is opened.
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
-                       std::string_view document);
+                       const std::string& data_directory, std::string_view document);
 
 }  // namespace talvek
 

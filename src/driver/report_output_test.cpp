@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/program_exit.h"
 #include "base/target_traits.h"
 #include "testing/exit_code.h"
@@ -14,7 +16,8 @@ namespace {
 class ReportOutputTest : public ::testing::Test {
  protected:
   int Write(const std::string& name, bool overwrite, const std::string& document) {
-    return ExitCodeOf([&] { WriteReportOutput(fs_, console_, name, overwrite, document); });
+    return ExitCodeOf(
+        [&] { WriteReportOutput(fs_, console_, name, overwrite, "/data/", document); });
   }
 
   MemoryFileSystem fs_;
@@ -73,11 +76,51 @@ TEST_F(ReportOutputTest, FailuresLeaveAnExistingFileAsItWas) {
     StringConsole console;
     fs.files["/r/old.txt"] = "old\r\n";
     fs.*c.fault = c.error;
-    const int code =
-        ExitCodeOf([&] { WriteReportOutput(fs, console, "/r/old.txt", false, "new\r\n"); });
+    const int code = ExitCodeOf(
+        [&] { WriteReportOutput(fs, console, "/r/old.txt", false, "/data/", "new\r\n"); });
     EXPECT_EQ(code, kExitIoError) << c.what;
     EXPECT_EQ(console.text(), c.message) << c.what;
     EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what;
+  }
+}
+
+TEST_F(ReportOutputTest, NeverLandsOnADataFile) {
+  const std::map<std::string, std::string> data = {{"/data/FAREAS.FIX", "areas"},
+                                                   {"/data/STATFILE.FIX", "history"},
+                                                   {"/data/statfile.idx", "index"}};
+  // The same files under other names, and names that a later run's lookup would take for
+  // them even though no such file exists yet.
+  const struct {
+    const char* name;
+    bool fold_case;
+    const char* current_directory;
+  } refused[] = {
+      {"/data/FAREAS.FIX", false, "/work"},    {"STATFILE.FIX", false, "/data"},
+      {"/data/fareas.fix", true, "/work"},     {"statfile.IDX", true, "/data"},
+      {"/data/Fareas.Fix", false, "/work"},    {"/data/STATFILE.IDX", false, "/work"},
+      {"/data//statfile.fix", false, "/work"}, {"Statfile.Fix", false, "/data"},
+  };
+  for (const auto& c : refused) {
+    for (const bool overwrite : {false, true}) {
+      MemoryFileSystem fs;
+      StringConsole console;
+      fs.fold_case = c.fold_case;
+      fs.current_directory = c.current_directory;
+      for (const auto& [path, bytes] : data) fs.File(path) = bytes;
+      const auto before = fs.files;
+      const int code = ExitCodeOf(
+          [&] { WriteReportOutput(fs, console, c.name, overwrite, "/data/", "report\r\n"); });
+      EXPECT_EQ(code, kExitIoError) << c.name;
+      EXPECT_EQ(console.text(), std::string("Output file is a data file: ") + c.name + "\r\n");
+      EXPECT_EQ(fs.files, before) << c.name;
+    }
+  }
+  // Names like theirs elsewhere, and other names beside them, are reports like any other.
+  for (const char* name :
+       {"/other/FAREAS.FIX", "/data/FAREAS.REP", "/data/STATFILE", "fareas.fix"}) {
+    for (const auto& [path, bytes] : data) fs_.files[path] = bytes;
+    EXPECT_EQ(Write(name, true, "report\r\n"), -1) << name;
+    EXPECT_EQ(fs_.File(name), "report\r\n") << name;
   }
 }
 

@@ -82,7 +82,7 @@ void StatApp::Run() {
 void StatApp::Report() {
   const std::string document = ComposeReport(Options.start, Options.stop, *Areas, *Systems);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
-                    document);
+                    *Options.search_path, document);
 }
 
 int RunProgram(Platform& platform) {

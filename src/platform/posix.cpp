@@ -282,7 +282,7 @@ class PosixFileSystem : public FileSystem {
   bool IsFile(const std::string& path) override { return ResolveFile(path).has_value(); }
 
   std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) override {
-    const std::string name = ResolveFile(path).value_or(HostPath(path));
+    const std::string name = ReadName(path);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       error = errno;
@@ -296,6 +296,13 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     return std::make_unique<PosixReadFile>(fd);
+  }
+
+  bool Identify(const std::string& path, FileId& id) override {
+    struct stat st;
+    if (::stat(ReadName(path).c_str(), &st) != 0) return false;
+    id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
   }
 
   std::string CurrentDirectory() override {
@@ -331,6 +338,11 @@ class PosixFileSystem : public FileSystem {
       dir = *resolved;
     }
     return MatchEntry(dir, name, S_IFREG);
+  }
+
+  // What a file is read under: the regular file that matches, otherwise the path as given.
+  static std::string ReadName(const std::string& path) {
+    return ResolveFile(path).value_or(HostPath(path));
   }
 
   static std::unique_ptr<ReportFile> OpenReport(const std::string& path, int flags, int& error) {

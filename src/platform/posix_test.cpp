@@ -70,6 +70,31 @@ TEST_F(PosixFileSystemTest, EmulatedDosPathsTakeBackslashesAndAnyCase) {
   EXPECT_EQ(ReadAll(dir_.path() + "\\DATA\\FAREAS.FIX"), "dos");
 }
 
+TEST_F(PosixFileSystemTest, IdentifyKnowsAFileByAnyOfItsNames) {
+  dir_.Write("FAREAS.FIX", "areas");
+  dir_.Write("other", "other");
+  ::mkdir(dir_.File("sub").c_str(), 0777);
+  ::symlink(dir_.File("FAREAS.FIX").c_str(), dir_.File("sub/link").c_str());
+  ::link(dir_.File("FAREAS.FIX").c_str(), dir_.File("sub/hard").c_str());
+  FileId file;
+  ASSERT_TRUE(fs_->Identify(dir_.File("FAREAS.FIX"), file));
+  for (const std::string& name : {dir_.File("fareas.fix"), dir_.File("sub/link"),
+                                  dir_.File("sub/hard"), dir_.File("sub/../FAREAS.FIX")}) {
+    FileId id;
+    EXPECT_TRUE(fs_->Identify(name, id)) << name;
+    EXPECT_EQ(id, file) << name;
+  }
+  FileId other;
+  ASSERT_TRUE(fs_->Identify(dir_.File("other"), other));
+  EXPECT_NE(other, file);
+  FileId dir;
+  FileId same_dir;
+  ASSERT_TRUE(fs_->Identify(dir_.path() + "/", dir));
+  ASSERT_TRUE(fs_->Identify(dir_.File("sub/.."), same_dir));
+  EXPECT_EQ(dir, same_dir);
+  EXPECT_FALSE(fs_->Identify(dir_.File("missing"), dir));
+}
+
 TEST_F(PosixFileSystemTest, ReportFiles) {
   int error = 0;
   EXPECT_EQ(fs_->OpenAppend(dir_.File("new.txt"), error), nullptr);

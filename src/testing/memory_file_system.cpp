@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace talvek {
 namespace {
@@ -81,6 +82,25 @@ std::string MemoryFileSystem::Full(const std::string& path) const {
     }
   }
   return full;
+}
+
+bool MemoryFileSystem::Identify(const std::string& path, FileId& id) {
+  std::string full = Full(path);
+  while (full.size() > 1 && (full.back() == '/' || full.back() == '\\')) full.pop_back();
+  const uint64_t index = std::hash<std::string>{}(full);
+  if (files.count(full) != 0) {
+    id = {1, index};
+    return true;
+  }
+  for (const char separator : {'/', '\\'}) {
+    const std::string folder = full + separator;
+    const auto it = files.lower_bound(folder);
+    if (it != files.end() && it->first.compare(0, folder.size(), folder) == 0) {
+      id = {2, index};
+      return true;
+    }
+  }
+  return false;
 }
 
 std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, int& error) {

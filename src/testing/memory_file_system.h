@@ -16,6 +16,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   bool IsFile(const std::string& path) override { return files.count(Full(path)) != 0; }
   std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) override;
+  // A file is known by its name, a directory by the names of the files in it.
+  bool Identify(const std::string& path, FileId& id) override;
   std::string CurrentDirectory() override { return current_directory; }
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override;
   std::unique_ptr<ReportFile> Create(const std::string& path, int& error) override;
