@@ -5,7 +5,7 @@
 #include "allfix/history_reader.h"
 #include "base/program_exit.h"
 #include "fuzz_input.h"
-#include "report/table_totals.h"
+#include "report/report_rows.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
 
@@ -32,18 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (exit.code != kExitIoError) std::abort();
     return 0;
   }
-  TableTotals area_totals;
-  TableTotals system_totals;
-  for (size_t i = 0; i < areas.Count(); ++i) area_totals.Add(areas.At(i));
+  Figures area_totals;
+  Figures system_totals;
+  for (size_t i = 0; i < areas.Count(); ++i) area_totals += Figures::Of(areas.At(i));
   for (size_t i = 0; i < systems.Count(); ++i) {
-    system_totals.Add(systems.At(i));
+    system_totals += Figures::Of(systems.At(i));
     if (i > 0 && systems.Compare(systems.At(i - 1), systems.At(i)) >= 0) std::abort();
   }
-  if (area_totals.TotalImportCount != system_totals.TotalImportCount ||
-      area_totals.TotalImportSize != system_totals.TotalImportSize ||
-      area_totals.TotalExportCount != system_totals.TotalExportCount ||
-      area_totals.TotalExportSize != system_totals.TotalExportSize) {
-    std::abort();
-  }
+  if (area_totals != system_totals) std::abort();
   return 0;
 }

@@ -3,9 +3,9 @@
 #include "base/target_traits.h"
 #include "calendar/date_picture.h"
 #include "driver/build_info.h"
-#include "report/area_report.h"
+#include "report/report_rows.h"
 #include "report/report_text.h"
-#include "report/system_report.h"
+#include "report/text_writer.h"
 
 namespace talvek {
 namespace {
@@ -29,14 +29,14 @@ std::string ComposeReport(DayNumber start, DayNumber stop, const AreaTable& area
                  " 00:00:00");
   file.WriteLine("                  to " + FormatDate("dd-mm-yyyy", stop) + " 23:59:59");
   file.WriteLine();
-  PrintTable(file, areas, false);
+  if (const auto known = AreaRowsOf(areas, false)) WriteStatTable(file, *known);
   if (areas.HasUnknown) {
     file.WriteLine("Unknwon areas");
     file.WriteLine();
-    PrintTable(file, areas, true);
+    if (const auto unknown = AreaRowsOf(areas, true)) WriteStatTable(file, *unknown);
   }
-  PrintNoTraffic(file, areas);
-  PrintTable(file, systems);
+  WriteNoTraffic(file, NoTrafficRowsOf(areas));
+  if (const auto rows = SystemRowsOf(systems)) WriteStatTable(file, *rows);
   file.WriteLine("TALVEK v." + tag + " " + std::string(BuildTime()) + " " +
                  std::string(Attribution()));
   return file.Take();

@@ -11,8 +11,8 @@ namespace talvek {
 class ReportText {
  public:
   void WriteLine(std::string_view line = {}) {
-    text_ += line;
-    text_ += "\r\n";
+    text_.append(line.data(), line.size());
+    text_.append("\r\n", 2);
   }
   const std::string& text() const { return text_; }
   std::string Take() { return std::move(text_); }

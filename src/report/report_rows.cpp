@@ -1,0 +1,67 @@
+#include "report/report_rows.h"
+
+#include <cmath>
+
+namespace talvek {
+
+TenthsPercentValue TenthsPercent(int64_t part, int64_t total) {
+  if (total == 0) return 0;
+  // The quotient first, then the scale: the rounding of halves depends on it.
+  const double quotient = static_cast<double>(part) / static_cast<double>(total);
+  return static_cast<TenthsPercentValue>(std::round(quotient * 1000.0));
+}
+
+namespace {
+
+// The rows of the entries with traffic that selected takes, with their shares of the totals of
+// all the entries it takes.
+template <typename Label, typename Table, typename Selected, typename LabelOf>
+StatTable<Label> RowsOf(const Table& table, Selected selected, LabelOf label_of) {
+  StatTable<Label> result;
+  Figures& totals = result.total.totals;
+  size_t active = 0;
+  for (size_t i = 0; i < table.Count(); ++i) {
+    const auto& entry = table.At(i);
+    if (!selected(entry)) continue;
+    totals += Figures::Of(entry);
+    if (entry.HasTraffic()) ++active;
+  }
+  result.rows.reserve(active);
+  for (size_t i = 0; i < table.Count(); ++i) {
+    const auto& entry = table.At(i);
+    if (!selected(entry) || !entry.HasTraffic()) continue;
+    const Figures figures = Figures::Of(entry);
+    result.rows.push_back({label_of(entry), figures, Shares::Of(figures, totals)});
+  }
+  result.total.ActiveCount = static_cast<int64_t>(active);
+  result.total.shares = Shares::Of(totals, totals);
+  return result;
+}
+
+}  // namespace
+
+std::optional<AreaRows> AreaRowsOf(const AreaTable& areas, bool unknown) {
+  AreaRows rows = RowsOf<std::string_view>(
+      areas, [unknown](const AreaStat& area) { return area.Unknown == unknown; },
+      [](const AreaStat& area) { return std::string_view(area.Name); });
+  if (rows.rows.empty()) return std::nullopt;
+  return rows;
+}
+
+std::optional<SystemRows> SystemRowsOf(const SystemTable& systems) {
+  if (systems.Count() == 0) return std::nullopt;
+  return RowsOf<NodeAddress>(
+      systems, [](const SystemStat&) { return true; },
+      [](const SystemStat& system) { return NodeAddress(system); });
+}
+
+std::vector<NoTrafficRow> NoTrafficRowsOf(const AreaTable& areas) {
+  std::vector<NoTrafficRow> rows;
+  for (size_t i = 0; i < areas.Count(); ++i) {
+    const AreaStat& area = areas.At(i);
+    if (!area.HasTraffic()) rows.push_back({area.Name, area.FirstImport, area.LastImport});
+  }
+  return rows;
+}
+
+}  // namespace talvek

@@ -1,0 +1,220 @@
+#include "report/text_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "calendar/date_picture.h"
+#include "report/address_text.h"
+#include "report/text_columns.h"
+
+namespace talvek {
+namespace {
+
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+size_t DigitCount(uint64_t value) {
+  // The power of two below value gives the count or one less; one comparison tells which.
+  // value | 1 leaves every count alike and gives 0 its one digit.
+  const uint64_t v = value | 1;
+  const size_t guess = (static_cast<size_t>(std::bit_width(v)) * 1233) >> 12;
+  return guess + (v >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// Writes the digits of value so that they end at end; two at a time, the report is mostly
+// numbers.
+template <typename Unsigned>
+void PutDigits(char* end, Unsigned value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (value >= 100) {
+    const char* pair = kPairs + 2 * (value % 100);
+    value /= 100;
+    *--end = pair[1];
+    *--end = pair[0];
+  }
+  if (value >= 10) {
+    *--end = kPairs[2 * value + 1];
+    *--end = kPairs[2 * value];
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+}
+
+// Most values fit in 32 bits, whose divisions cost less.
+void PutDigits64(char* end, uint64_t value) {
+  if (value <= UINT32_MAX) {
+    PutDigits(end, static_cast<uint32_t>(value));
+  } else {
+    PutDigits(end, value);
+  }
+}
+
+uint64_t Magnitude(int64_t value) {
+  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// One line, field by field, into a buffer of blanks: the fill of a field costs nothing, and
+// the buffer is kept from line to line. The columns are constants, so that each field's
+// placement is worked out when the program is compiled.
+class LineComposer {
+ public:
+  template <const Column& kColumn>
+  void Text(std::string_view text) {
+    std::memcpy(Field<kColumn>(text.size()), text.data(), text.size());
+  }
+  template <const Column& kColumn>
+  void Number(int64_t value) {
+    static_assert(kColumn.align == Align::kRight, "numbers are right-aligned");
+    const uint64_t magnitude = Magnitude(value);
+    // A value that fits takes its whole field, the blanks in front of its digits included:
+    // they are there already.
+    const bool fits = value >= 0 && magnitude < kPowersOfTen[kColumn.width];
+    const size_t length = fits ? kColumn.width : DigitCount(magnitude) + (value < 0 ? 1 : 0);
+    char* field = Field<kColumn>(length);
+    PutDigits64(field + length, magnitude);
+    if (value < 0) field[0] = '-';
+  }
+  // "100.0", "33.3", "0.5": the units digit is always there.
+  template <const Column& kColumn>
+  void Tenths(TenthsPercentValue value) {
+    static_assert(kColumn.align == Align::kRight, "numbers are right-aligned");
+    const uint32_t magnitude =
+        value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const bool fits = value >= 0 && magnitude < kPowersOfTen[kColumn.width - 1];
+    const size_t length =
+        fits ? kColumn.width : DigitCount(magnitude / 10) + 2 + (value < 0 ? 1 : 0);
+    char* field = Field<kColumn>(length);
+    field[length - 1] = static_cast<char>('0' + magnitude % 10);
+    field[length - 2] = '.';
+    PutDigits(field + length - 2, magnitude / 10);
+    if (value < 0) field[0] = '-';
+  }
+  // The line ends after the last character written: a left-aligned value at its end gets no
+  // fill.
+  void End(ReportText& file) {
+    file.WriteLine(std::string_view(line_.data(), written_));
+    std::memset(line_.data(), ' ', written_);
+    written_ = 0;
+    cursor_ = 0;
+  }
+
+ private:
+  // Room for length characters in the column's field, at least as wide as length.
+  template <const Column& kColumn>
+  char* Field(size_t length) {
+    const size_t start = cursor_ + kColumn.gap;
+    const size_t width = std::max<size_t>(kColumn.width, length);
+    const size_t room = width - length;
+    cursor_ = start + width;
+    if (cursor_ >= line_.size()) [[unlikely]] {
+      line_.resize(2 * cursor_, ' ');  // the suffix fits too
+    }
+    const size_t at = kColumn.align == Align::kLeft    ? start
+                      : kColumn.align == Align::kRight ? start + room
+                                                       : start + room / 2;
+    written_ = at + length;
+    if constexpr (kColumn.suffix != 0) {
+      line_[cursor_++] = kColumn.suffix;
+      written_ = cursor_;
+    }
+    return line_.data() + at;
+  }
+
+  std::string line_ = std::string(128, ' ');  // blanks after what is written
+  size_t cursor_ = 0;                         // the end of the last field
+  size_t written_ = 0;                        // the end of its last character
+};
+
+// The columns in the order of kFigureColumns.
+void PutFigures(LineComposer& line, const Figures& figures, const Shares& shares) {
+  line.Number<kImportCount>(figures.ImportCount);
+  line.Tenths<kShare>(shares.ImportCount);
+  line.Number<kImportSize>(figures.ImportSize);
+  line.Tenths<kShare>(shares.ImportSize);
+  line.Number<kExportCount>(figures.ExportCount);
+  line.Tenths<kShare>(shares.ExportCount);
+  line.Number<kExportSize>(figures.ExportSize);
+  line.Tenths<kShare>(shares.ExportSize);
+}
+
+void PutLabel(LineComposer& line, std::string_view name) {
+  line.Text<kAreaName>(name);
+}
+void PutLabel(LineComposer& line, const NodeAddress& address) {
+  line.Text<kAddress>(AddressText(address));
+}
+
+void WriteTotalLabel(LineComposer& line, int64_t count) {
+  line.Number<kRowCount>(count);
+  line.Text<kTotalWord>("Total");
+}
+
+template <typename Label>
+void WriteTable(ReportText& file, std::span<const Column> columns, const StatTable<Label>& table) {
+  const Headings headings = HeadingsOf(columns);
+  file.WriteLine(headings.titles);
+  file.WriteLine(headings.subtitles);
+  file.WriteLine(headings.ruler);
+  LineComposer line;
+  for (const StatRow<Label>& row : table.rows) {
+    PutLabel(line, row.label);
+    PutFigures(line, row.figures, row.shares);
+    line.End(file);
+  }
+  file.WriteLine(headings.ruler);
+  WriteTotalLabel(line, table.total.ActiveCount);
+  PutFigures(line, table.total.totals, table.total.shares);
+  line.End(file);
+  file.WriteLine();
+  file.WriteLine();
+}
+
+}  // namespace
+
+void WriteStatTable(ReportText& file, const AreaRows& table) {
+  WriteTable(file, kAreaColumns, table);
+}
+
+void WriteStatTable(ReportText& file, const SystemRows& table) {
+  WriteTable(file, kSystemColumns, table);
+}
+
+void WriteNoTraffic(ReportText& file, const std::vector<NoTrafficRow>& rows) {
+  const Headings headings = HeadingsOf(kNoTrafficColumns);
+  file.WriteLine("Areas with no traffic");
+  file.WriteLine();
+  file.WriteLine(headings.titles);
+  file.WriteLine(headings.ruler);
+  LineComposer line;
+  for (const NoTrafficRow& row : rows) {
+    line.Text<kAreaName>(row.name);
+    if (row.HasImportDates()) {
+      line.Text<kFirstImport>(FormatDate("dd-mm-yyyy", row.FirstImport));
+      line.Text<kLastImport>(FormatDate("dd-mm-yyyy", row.LastImport));
+    } else {
+      line.Text<kFirstImport>("n/a");
+      line.Text<kLastImport>("n/a");
+    }
+    line.End(file);
+  }
+  file.WriteLine(headings.ruler);
+  WriteTotalLabel(line, static_cast<int64_t>(rows.size()));
+  line.End(file);
+  file.WriteLine();
+  file.WriteLine();
+}
+
+}  // namespace talvek

@@ -1,0 +1,21 @@
+// The report's tables as fixed-column text: each value right- or left-aligned in its column,
+// a value wider than its column written whole, the rest of its line moved right.
+#ifndef TALVEK_REPORT_TEXT_WRITER_H_
+#define TALVEK_REPORT_TEXT_WRITER_H_
+
+#include <vector>
+
+#include "report/report_rows.h"
+#include "report/report_text.h"
+
+namespace talvek {
+
+// Headings, a line for each row, the total line and two empty lines.
+void WriteStatTable(ReportText& file, const AreaRows& table);
+void WriteStatTable(ReportText& file, const SystemRows& table);
+// The section of the areas without traffic, with its heading and count; also when empty.
+void WriteNoTraffic(ReportText& file, const std::vector<NoTrafficRow>& rows);
+
+}  // namespace talvek
+
+#endif  // TALVEK_REPORT_TEXT_WRITER_H_
