@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "allfix_writer.h"
-#include "base/target_traits.h"
 #include "driver/build_info.h"
 #include "run_talvek.h"
 #include "testing/temp_dir.h"
@@ -17,24 +16,6 @@ namespace {
 
 std::string ReadFile(const std::string& path) {
   return ReadFileBytes(path);
-}
-
-// The expected bytes of a case, with the build's constants put in.
-std::string Expected(const std::string& name) {
-  std::string text = ReadFile(std::string(TALVEK_E2E_CASES) + "/" + name);
-  EXPECT_FALSE(text.empty()) << name;
-  const std::pair<std::string, std::string> constants[] = {
-      {"@TAG@", std::string(Traits().version_tag)},
-      {"@ATTRIBUTION@", std::string(Attribution())},
-      {"@BUILDTIME@", std::string(BuildTime())},
-  };
-  for (const auto& [key, value] : constants) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
-      text.replace(at, key.size(), value);
-      at += value.size();
-    }
-  }
-  return text;
 }
 
 using Result = RunResult;

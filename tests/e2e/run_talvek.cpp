@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/target_traits.h"
+#include "driver/build_info.h"
 #include "testing/temp_dir.h"
 
 namespace talvek {
@@ -19,6 +22,23 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string Expected(const std::string& name) {
+  std::string text = ReadFileBytes(std::string(TALVEK_E2E_CASES) + "/" + name);
+  EXPECT_FALSE(text.empty()) << name;
+  const std::pair<std::string, std::string> constants[] = {
+      {"@TAG@", std::string(Traits().version_tag)},
+      {"@ATTRIBUTION@", std::string(Attribution())},
+      {"@BUILDTIME@", std::string(BuildTime())},
+  };
+  for (const auto& [key, value] : constants) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+      text.replace(at, key.size(), value);
+      at += value.size();
+    }
+  }
+  return text;
 }
 
 RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& options) {

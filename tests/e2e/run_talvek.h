@@ -26,6 +26,10 @@ RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& op
 
 std::string ReadFileBytes(const std::string& path);
 
+// The expected bytes of a case under cases/, with the build's constants put in for @TAG@,
+// @ATTRIBUTION@ and @BUILDTIME@.
+std::string Expected(const std::string& name);
+
 }  // namespace talvek
 
 #endif  // TALVEK_TESTS_E2E_RUN_TALVEK_H_
