@@ -1,0 +1,38 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when an object file lacks libFuzzer's coverage counters or AddressSanitizer's checks.
+#   cmake -DOBJECT_LIST=<file, one object a line> [-DSTAMP=<file>] -P check_instrumentation.cmake
+# A fuzzer whose libraries were built without them gets no coverage feedback from the program's
+# own code and no sanitizer in it, and still runs as if all were well.
+if(NOT OBJECT_LIST)
+  message(FATAL_ERROR "OBJECT_LIST is not set")
+endif()
+file(STRINGS "${OBJECT_LIST}" objects)
+if(NOT objects)
+  message(FATAL_ERROR "${OBJECT_LIST} names no object")
+endif()
+set(faults "")
+foreach(object IN LISTS objects)
+  # Section and symbol names are in the object's string tables; inline 8-bit counters
+  # (clang's default for -fsanitize=fuzzer) or trace-pc guards both give coverage.
+  file(STRINGS "${object}" marks REGEX "__sancov_(cntrs|guards)|__asan_init")
+  set(missing "")
+  if(NOT marks MATCHES "__sancov_(cntrs|guards)")
+    list(APPEND missing "coverage counters")
+  endif()
+  if(NOT marks MATCHES "__asan_init")
+    list(APPEND missing "AddressSanitizer")
+  endif()
+  if(missing)
+    get_filename_component(name "${object}" NAME)
+    list(JOIN missing " and " missing_text)
+    string(APPEND faults "${name}: no ${missing_text}\n")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Objects built without the fuzzing instrumentation:\n${faults}")
+endif()
+list(LENGTH objects count)
+message(STATUS "Instrumentation: ${count} objects with coverage counters and AddressSanitizer")
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()
