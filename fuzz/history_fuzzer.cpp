@@ -1,44 +1,160 @@
-// STATFILE.FIX of any bytes, with any STATFILE.IDX size and interval. Whenever the history is
-// read to its end, the system totals equal the area totals.
+// STATFILE.FIX of any bytes, with any STATFILE.IDX size, interval and stream buffer. The reader
+// fails exactly when the history ends before an entry that must be read does, and otherwise its
+// tables hold what a plain count of the decoded entries gives, area by area and system by
+// system: traffic credited to the wrong system or area is found, not only totals that differ.
+#include <array>
 #include <cstdlib>
+#include <map>
 
+#include "allfix/byte_order.h"
+#include "allfix/file_layout.h"
 #include "allfix/history_reader.h"
 #include "base/program_exit.h"
 #include "fuzz_input.h"
-#include "report/report_rows.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
 
 using namespace talvek;
 
+namespace {
+
+using Address = std::array<uint16_t, 4>;
+
+struct ModelArea {
+  AreaStat stat;
+  bool unknown = false;
+};
+
+// What reading the history must give, entry by entry, without cursors or remembered lists.
+struct Model {
+  bool complete = true;
+  std::map<std::string, ModelArea> areas;
+  std::map<Address, SystemStat> systems;
+};
+
+Address AddressAt(const uint8_t* bytes) {
+  return {DecodeFixed16(bytes), DecodeFixed16(bytes + 2), DecodeFixed16(bytes + 4),
+          DecodeFixed16(bytes + 6)};
+}
+
+Model Count(const std::string& history, int64_t count, DayNumber start, DayNumber stop,
+            const std::vector<std::string>& known) {
+  Model model;
+  for (const std::string& name : known) model.areas[name].stat.Name = name;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(history.data());
+  size_t pos = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    if (pos > history.size() || history.size() - pos < kEntrySize) {
+      model.complete = false;
+      break;
+    }
+    const uint8_t* e = bytes + pos;
+    const size_t length = std::min<size_t>(e[kEntryAreaNameOffset], kMaxNameLength);
+    const std::string name(reinterpret_cast<const char*>(e + kEntryAreaNameOffset + 1), length);
+    const DayNumber day = PackedDateToDayNumber(DecodeFixed32(e + kEntryDateTimeOffset));
+    const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(e + kEntrySizeOffset));
+    const uint16_t n = DecodeFixed16(e + kEntryDestCountOffset);
+    const bool in_interval = start <= day && day <= stop;
+    pos += kEntrySize;
+    if (in_interval && history.size() - pos < size_t{n} * kAddressSize) {
+      model.complete = false;
+      break;
+    }
+    auto area = model.areas.find(name);
+    if (!in_interval) {
+      // Outside the interval an entry only moves the dates of an area that is known by now.
+      if (area != model.areas.end()) area->second.stat.AddImport(0, 0, day);
+      pos += size_t{n} * kAddressSize;
+      continue;
+    }
+    if (area == model.areas.end()) {
+      area = model.areas.emplace(name, ModelArea{AreaStat(name), true}).first;
+    }
+    area->second.stat.AddImport(1, size, day);
+    area->second.stat.AddExport(n, int64_t{n} * size);
+    model.systems[AddressAt(e + kEntryOriginOffset)].AddImport(1, size);
+    for (uint16_t d = 0; d < n; ++d) {
+      model.systems[AddressAt(bytes + pos)].AddExport(1, size);
+      pos += kAddressSize;
+    }
+  }
+  return model;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);
-  const uint32_t index_size = input.Word32();
+  // The low half of the first word is the index's size (all that counts of it, kept cheap to
+  // hold); the high half chooses how the stream reads.
+  const uint32_t index_word = input.Word32();
   const DayNumber start = static_cast<DayNumber>(input.Word32() % 200000);
   const DayNumber stop = static_cast<DayNumber>(input.Word32() % 200000);
+  const uint32_t shape = index_word >> 16;
   MemoryFileSystem fs;
-  // The index's size is all that counts; keep huge ones cheap to hold.
-  fs.files["/d/statfile.idx"] = std::string(index_size % (1 << 16), '\0');
-  fs.files["/d/STATFILE.FIX"] = input.Rest();
+  fs.mappable = (shape & 1) != 0;
+  const size_t buffer_size =
+      (shape & 2) != 0 ? 1 + (shape >> 2) % 256 : DataStream::kDefaultBufferSize;
+  fs.files["/d/statfile.idx"] = std::string(index_word & 0xFFFF, '\0');
+  const std::string history = input.Rest();
+  fs.files["/d/STATFILE.FIX"] = history;
+  const std::vector<std::string> known = {"A", "FILES", "NEWFILES"};
+  const Model model = Count(history, static_cast<int64_t>(index_word & 0xFFFF) / kIndexEntrySize,
+                            start, stop, known);
+
   StringConsole console;
   AreaTable areas(4, 8);
-  for (const char* name : {"A", "FILES", "NEWFILES"})
-    areas.Append(std::make_unique<AreaStat>(name));
+  for (const std::string& name : known) areas.Append(std::make_unique<AreaStat>(name));
   SystemTable systems;
   try {
-    DataStream stream(fs, console, "/d/STATFILE.FIX");
+    DataStream stream(fs, console, "/d/STATFILE.FIX", buffer_size);
     ReadHistory({fs, console, "/d/", start, stop}, stream, areas, systems);
   } catch (const ProgramExit& exit) {
-    if (exit.code != kExitIoError) std::abort();
+    Check(exit.code == kExitIoError && !model.complete);
+    Check(console.text().find(StreamErrorLine(kStreamReadError, 0)) != std::string::npos);
     return 0;
   }
-  Figures area_totals;
-  Figures system_totals;
-  for (size_t i = 0; i < areas.Count(); ++i) area_totals += Figures::Of(areas.At(i));
-  for (size_t i = 0; i < systems.Count(); ++i) {
-    system_totals += Figures::Of(systems.At(i));
-    if (i > 0 && systems.Compare(systems.At(i - 1), systems.At(i)) >= 0) std::abort();
+  Check(model.complete);
+
+  Check(areas.Count() == model.areas.size());
+  size_t unknown = 0;
+  for (size_t i = 0; i < areas.Count(); ++i) {
+    const AreaStat& got = areas.At(i);
+    if (i > 0) Check(areas.Compare(areas.At(i - 1), got) < 0);
+    const auto it = model.areas.find(got.Name);
+    Check(it != model.areas.end());
+    const AreaStat& want = it->second.stat;
+    Check(got.Unknown == it->second.unknown);
+    Check(got.ImportCount == want.ImportCount && got.ImportSize == want.ImportSize);
+    Check(got.ExportCount == want.ExportCount && got.ExportSize == want.ExportSize);
+    Check(got.FirstImport == want.FirstImport && got.LastImport == want.LastImport);
+    if (got.Unknown) {
+      ++unknown;
+      Check(console.text().find("Found unknown fileecho: " + got.Name) != std::string::npos);
+    }
   }
-  if (area_totals != system_totals) std::abort();
+  // Each unknown area is announced once; a name of 12 characters cannot hold the prefix.
+  Check(Occurrences(console.text(), "Found unknown fileecho: ") == unknown);
+
+  Check(systems.Count() == model.systems.size());
+  for (size_t i = 0; i < systems.Count(); ++i) {
+    const SystemStat& got = systems.At(i);
+    if (i > 0) Check(systems.Compare(systems.At(i - 1), got) < 0);
+    const auto it = model.systems.find({got.Zone, got.Net, got.Node, got.Point});
+    Check(it != model.systems.end());
+    const SystemStat& want = it->second;
+    Check(got.ImportCount == want.ImportCount && got.ImportSize == want.ImportSize);
+    Check(got.ExportCount == want.ExportCount && got.ExportSize == want.ExportSize);
+  }
   return 0;
 }
