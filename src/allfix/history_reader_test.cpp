@@ -113,6 +113,9 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
       {},
       {"2:2/1", "2:2/2", "2:2/3", "2:2/4", "2:2/5", "2:2/6", "2:2/7", "2:2/8"},
       {"2:2/1", "2:2/2", "2:2/3", "2:2/4", "2:2/5", "2:2/6", "2:2/7", "2:2/8", "2:2/9"},
+      {"1:1/10", "1:1/11", "1:1/14"},  // the first list but for its last destination
+      {"1:1/14"},
+      {"1:1/15"},
   };
   const char* areas[] = {"A", "B", "C", "D"};
   const char* origins[] = {"1:1/1", "1:1/10", "2:2/9"};
@@ -160,6 +163,35 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     buffer_size_ = buffer_size;
     ASSERT_TRUE(Read(entries, start, stop, {"A", "B", "C", "D"}));
     ExpectTables(systems, expected_areas);
+  }
+}
+
+TEST_F(HistoryReaderTest, AListIsTheSameOnlyIfEveryDestinationIs) {
+  // The entries of one area, in order; the files that each system must have been sent.
+  const struct {
+    std::vector<std::vector<const char*>> lists;
+    std::map<std::string, int64_t> exports;
+  } cases[] = {
+      {{{"1:1/10", "1:1/11"}, {"1:1/10", "1:1/12"}}, {{"1:1/10", 2}, {"1:1/11", 1}, {"1:1/12", 1}}},
+      {{{"1:1/10", "1:1/11"}, {"1:1/12", "1:1/11"}}, {{"1:1/10", 1}, {"1:1/11", 2}, {"1:1/12", 1}}},
+      {{{"1:1/10"}, {"1:1/11"}, {"1:1/11"}, {"1:1/10"}}, {{"1:1/10", 2}, {"1:1/11", 2}}},
+      {{{"1:1/10", "1:1/11", "1:1/12"}, {"1:1/10", "1:1/11", "1:1/13"}, {"1:1/10", "1:1/11"}},
+       {{"1:1/10", 3}, {"1:1/11", 3}, {"1:1/12", 1}, {"1:1/13", 1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<aw::HistoryEntry> entries;
+    for (const auto& list : c.lists) {
+      entries.push_back(Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1", list));
+    }
+    fs_.files.erase("/d/statfile.idx");
+    ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+    const std::string trace = ::testing::PrintToString(c.lists);
+    EXPECT_EQ(systems_->Count(), c.exports.size() + 1) << trace;
+    for (const auto& [address, files] : c.exports) {
+      ASSERT_NE(System(address.c_str()), nullptr) << trace << " " << address;
+      EXPECT_EQ(System(address.c_str())->ExportCount, files) << trace << " " << address;
+      EXPECT_EQ(System(address.c_str())->ExportSize, files) << trace << " " << address;
+    }
   }
 }
 
@@ -361,11 +393,20 @@ TEST_F(HistoryReaderTest, AHistoryShorterThanTheIndexIsAStreamError) {
   EXPECT_NE(console_.text().find("Error in stream. Code: -3 Info: 0\r\n"), std::string::npos);
 }
 
-TEST_F(HistoryReaderTest, AMissingIndexIsAnOpenError) {
+TEST_F(HistoryReaderTest, AnIndexThatCannotBeOpenedOrMeasuredIsAStreamError) {
+  const std::vector<aw::HistoryEntry> entries(2, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
   search_path_ = "/elsewhere/";
-  EXPECT_FALSE(Read({}, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_FALSE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
   EXPECT_EQ(exit_code_, kExitIoError);
   EXPECT_EQ(console_.text(), "Error in stream. Code: -2 Info: 2\r\n");
+
+  // Counting no entries instead would report a quiet history.
+  search_path_ = "/d/";
+  fs_.data_size_error = 5;
+  console_.Clear();
+  EXPECT_FALSE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(exit_code_, kExitIoError);
+  EXPECT_EQ(console_.text(), "Error in stream. Code: -1 Info: 5\r\n");
 }
 
 // Import count and size, export count and size, summed over a table.

@@ -108,10 +108,17 @@ TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
          s.Read(buffer, 20);
        },
        "Error in stream. Code: -1 Info: 5\r\n"},
+      {"size query fails",
+       [&] {
+         fs_.data_size_error = 13;
+         DataStream(fs_, console_, "/F").Size();
+       },
+       "Error in stream. Code: -1 Info: 13\r\n"},
   };
   for (const Case& c : cases) {
     console_.Clear();
     fs_.read_error_at = -1;
+    fs_.data_size_error = 0;
     EXPECT_EQ(ExitCodeOf(c.action), kExitIoError) << c.what;
     EXPECT_EQ(console_.text(), c.line) << c.what;
   }

@@ -11,6 +11,7 @@ class MemoryReadFile : public ReadFile {
  public:
   MemoryReadFile(const std::string& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
   int Size(int64_t& size) override {
+    if (fs_.data_size_error != 0) return fs_.data_size_error;
     size = static_cast<int64_t>(bytes_.size());
     return 0;
   }

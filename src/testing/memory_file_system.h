@@ -38,6 +38,7 @@ class MemoryFileSystem : public FileSystem {
   int write_error = 28;  // ENOSPC
   int close_error = 0;
   int size_error = 0;         // fails Size of report files
+  int data_size_error = 0;    // fails Size of files opened for reading
   int open_report_error = 0;  // fails OpenAppend and Create of existing files
   // Names match without regard to ASCII case; the keys of files must then be upper case.
   bool fold_case = false;
