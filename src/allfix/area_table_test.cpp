@@ -78,6 +78,32 @@ TEST_F(AreaTableTest, RecordSizesOfEveryTarget) {
   }
 }
 
+TEST_F(AreaTableTest, WhenSeveralRecordSizesDivideTheFileTheTargetsOrderDecides) {
+  // 2,464 records of 2,535 bytes are also 2,535 of 2,464 (format 430), and 2,539 records of
+  // 2,535 bytes are 2,535 of 2,539: the format-431 sizes come first, in the target's order.
+  struct Case {
+    const char* target;
+    int records;
+    int record_size;
+  };
+  const Case cases[] = {
+      {"Linux", 2464, 2535}, {"Win32", 2464, 2535}, {"DOS", 2464, 2535},
+      {"DPMI", 2464, 2535},  {"Linux", 2539, 2535}, {"Win32", 2539, 2535},
+  };
+  for (const Case& c : cases) {
+    const ScopedTraits traits(*FindTarget(c.target));
+    std::vector<std::string> names;
+    for (int i = 0; i < c.records; ++i) {
+      std::string number = std::to_string(i);
+      names.push_back("AREA" + std::string(4 - number.size(), '0') + number);
+    }
+    auto table = Load(EncodeAreaList(names, c.record_size));
+    SCOPED_TRACE(testing::Message() << c.target << " " << c.records << " of " << c.record_size);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Names(*table), names);
+  }
+}
+
 TEST_F(AreaTableTest, ASizeThatFitsNoFormatEndsTheProgram) {
   int code = 0;
   EXPECT_EQ(Load(EncodeAreaList({"A"}, 2464) + "x", &code), nullptr);
