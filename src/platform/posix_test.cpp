@@ -141,24 +141,33 @@ int RunInChild(const std::function<void()>& action, std::string& output) {
 }
 
 TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead) {
-  TempDir dir;
-  dir.Write("big", std::string(3 * 65536, 'x'));
-  std::string output;
-  const int code = RunInChild(
-      [&] {
-        auto host = MakeHostPlatform(0, nullptr);
-        Console& console = host->platform().console;
-        console.Write("Read history info 0%\r");
-        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
-        stream.View(10);
-        ::truncate(dir.File("big").c_str(), 4096);  // another program cuts the file
-        stream.Seek(70000);
-        const volatile uint8_t* gone = stream.View(10);  // a page that is no longer there
-        std::printf("%d", gone[0]);
-      },
-      output);
-  EXPECT_EQ(code, kExitIoError);
-  EXPECT_EQ(output, "Read history info 0%\rError in stream. Code: -3 Info: 0\r\n");
+  // Where the file is cut, and which byte of the window is then read: the first byte past the
+  // new end is already past it.
+  const struct {
+    off_t cut_to;
+    int64_t read_at;
+  } cases[] = {{4096, 70000}, {65536, 65536}, {65536, 131071}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cut to " << c.cut_to << ", read at " << c.read_at);
+    TempDir dir;
+    dir.Write("big", std::string(3 * 65536, 'x'));
+    std::string output;
+    const int code = RunInChild(
+        [&] {
+          auto host = MakeHostPlatform(0, nullptr);
+          Console& console = host->platform().console;
+          console.Write("Read history info 0%\r");
+          DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
+          stream.View(10);
+          ::truncate(dir.File("big").c_str(), c.cut_to);  // another program cuts the file
+          stream.Seek(c.read_at);
+          const volatile uint8_t* gone = stream.View(1);  // a page that is no longer there
+          std::printf("%d", gone[0]);
+        },
+        output);
+    EXPECT_EQ(code, kExitIoError);
+    EXPECT_EQ(output, "Read history info 0%\rError in stream. Code: -3 Info: 0\r\n");
+  }
 }
 
 }  // namespace
