@@ -69,6 +69,13 @@ int main(int argc, char** argv) {
       Word32(static_cast<uint32_t>(index.size())) + Word32(start) + Word32(start + 400) + history);
   Put(dir + "history", "short",
       Word32(8 * 9) + Word32(138792) + Word32(175316) + history.substr(0, 70));
+  // The high half of the first word: bit 0 maps the file, bit 1 reads it through a small buffer
+  // (here of 61 bytes, so that entries cross its end).
+  for (uint32_t shape : {1u, 2u | (60u << 2)}) {
+    Put(dir + "history", "shape" + std::to_string(shape),
+        Word32(static_cast<uint32_t>(index.size()) | shape << 16) + Word32(138792) +
+            Word32(175316) + history);
+  }
 
   using namespace std::string_literals;
   const std::string lines[] = {
