@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Platform platform{args, console, fs, clock, dos, env};
   const int code = RunProgram(platform);
   if (code != kExitOk && code != kExitIoError && code != kExitUnknownFormat) std::abort();
-  if (code != kExitOk && (flags & 0x80) && fs.File(report) != "old report\r\n" && !(flags & 0x10)) {
+  if (code != kExitOk && (flags & 0x80) && fs.File(report) != "old report\r\n") {
     std::abort();  // a failed run must leave an existing report as it was
   }
   return 0;

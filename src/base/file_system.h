@@ -30,10 +30,11 @@ class ReportFile {
   virtual bool IsRegular() const = 0;
   virtual int Size(int64_t& size) = 0;
   virtual int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) = 0;
-  // Writes all of the text at the end of the file. Write and Truncate also work after Close,
-  // so that a failed close can be undone.
+  // Writes all of the text at the end of the file. In a file opened for appending, Write and
+  // Truncate also work after Close, so that a failed close can be undone.
   virtual int Write(std::string_view text) = 0;
   virtual int Truncate(int64_t length) = 0;
+  // Ends the writing; a replacement takes the place of the former file only here.
   virtual int Close() = 0;
 };
 
@@ -55,10 +56,16 @@ class FileSystem {
   // links followed. False when there is nothing.
   virtual bool Identify(const std::string& path, FileId& id) = 0;
   virtual std::string CurrentDirectory() = 0;
-  // Opens an existing file for appending; fails with ENOENT when there is none.
+  // Opens the file for appending, creating it (mode 0666 less the umask) when it is missing.
+  // A regular file is locked against other runs that append to it or replace it until the
+  // object is gone; a run that waited finds the file that took the former one's place.
   virtual std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) = 0;
-  // Creates the file, or empties the one that is there.
-  virtual std::unique_ptr<ReportFile> Create(const std::string& path, int& error) = 0;
+  // A report that replaces what the path names. Where that is a regular file or nothing, a new
+  // file in its directory (that of the file a symbolic link names) takes its place, with the
+  // former file's permission bits, when Close succeeds; until then the former file stays as it
+  // was, locked as for appending, and a replacement that is not closed is removed. Devices and
+  // pipes are written in place; a directory fails with EISDIR.
+  virtual std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) = 0;
 };
 
 }  // namespace talvek

@@ -1,7 +1,6 @@
 #include "driver/report_output.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include "allfix/file_layout.h"
@@ -52,20 +51,6 @@ bool IsDataFile(FileSystem& fs, const std::string& name, const std::string& data
          report_dir == data_dir;
 }
 
-std::unique_ptr<ReportFile> OpenDestination(FileSystem& fs, Console& console,
-                                            const std::string& name, bool overwrite) {
-  int error = 0;
-  if (!overwrite) {
-    auto file = fs.OpenAppend(name, error);
-    if (file) return file;
-    // An existing file that cannot be appended to is never replaced.
-    if (error != ENOENT) CannotCreate(console, error);
-  }
-  auto file = fs.Create(name, error);
-  if (!file) CannotCreate(console, error);
-  return file;
-}
-
 // What a DOS editor leaves after the text: a 0x1A in the last 128 bytes and all behind it.
 // On success length is the file's new length and tail holds the bytes cut off, so that a
 // failed write can put them back.
@@ -84,6 +69,23 @@ int CutEofMark(ReportFile& file, int64_t& length, std::string& tail) {
   return 0;
 }
 
+// Appends the document in one piece; when that fails, the file is cut back to what it held
+// before, a cut end-of-file mark included.
+void AppendWhole(ReportFile& file, Console& console, std::string_view document) {
+  // Only a length that was measured is ever cut back to.
+  int64_t former_length = 0;
+  std::string cut_tail;
+  int error = file.Size(former_length);
+  if (error == 0 && Traits().cut_eof_mark) error = CutEofMark(file, former_length, cut_tail);
+  if (error != 0) CannotWrite(console, error);
+  error = file.Write(document);
+  if (error == 0) error = file.Close();
+  if (error != 0) {
+    if (file.Truncate(former_length) == 0 && !cut_tail.empty()) file.Write(cut_tail);
+    CannotWrite(console, error);
+  }
+}
+
 }  // namespace
 
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
@@ -96,31 +98,19 @@ void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name
   if (IsDataFile(fs, name, data_directory)) {
     Fatal(console, "Output file is a data file: " + name, kExitIoError);
   }
-  std::unique_ptr<ReportFile> file = OpenDestination(fs, console, name, overwrite);
-  if (!file->IsRegular()) {
-    int error = file->Write(document);
-    const int close_error = file->Close();
-    if (error == 0) error = close_error;
-    if (error != 0) CannotWrite(console, error);
+  int error = 0;
+  const std::unique_ptr<ReportFile> file =
+      overwrite ? fs.Replace(name, error) : fs.OpenAppend(name, error);
+  if (!file) CannotCreate(console, error);
+  if (!overwrite && file->IsRegular()) {
+    AppendWhole(*file, console, document);
     return;
   }
-  // Only a length that was measured is ever cut back to.
-  int64_t former_length = 0;
-  std::string cut_tail;
-  int error = file->Size(former_length);
-  if (error == 0 && Traits().cut_eof_mark) error = CutEofMark(*file, former_length, cut_tail);
-  if (error != 0) {
-    file->Close();
-    CannotWrite(console, error);
-  }
+  // A replacement takes the former file's place only when it is closed; a device or a pipe
+  // takes what it is given.
   error = file->Write(document);
   if (error == 0) error = file->Close();
-  if (error != 0) {
-    // Leave the file as it was before this run.
-    if (file->Truncate(former_length) == 0 && !cut_tail.empty()) file->Write(cut_tail);
-    file->Close();
-    CannotWrite(console, error);
-  }
+  if (error != 0) CannotWrite(console, error);
 }
 
 }  // namespace talvek

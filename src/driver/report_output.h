@@ -11,8 +11,9 @@
 
 namespace talvek {
 
-// The document lands whole or not at all: a failed write cuts the file back to its former
-// length and ends the program. A name that leads to one of the data files in data_directory
+// The document lands whole or not at all: a failed append cuts the file back to its former
+// length, a failed replacement leaves the former file as it was, and either ends the program.
+// A name that leads to one of the data files in data_directory
 // ends the program before anything is opened.
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
                        const std::string& data_directory, std::string_view document);

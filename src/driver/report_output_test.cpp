@@ -47,40 +47,48 @@ TEST_F(ReportOutputTest, ConInAnyCaseIsTheConsole) {
 }
 
 TEST_F(ReportOutputTest, AFailedWriteLeavesTheOldContent) {
-  fs_.files["/r/old.txt"] = "old report\r\n";
-  fs_.write_limit = 20;  // the disk fills half-way through
-  EXPECT_EQ(Write("/r/old.txt", false, std::string(100, 'n')), kExitIoError);
-  EXPECT_EQ(console_.text(), "Can't write output file. Error=28\r\n");
-  EXPECT_EQ(fs_.files["/r/old.txt"], "old report\r\n");
-
-  console_.Clear();
-  EXPECT_EQ(Write("/r/old.txt", true, std::string(100, 'n')), kExitIoError);
-  EXPECT_EQ(fs_.files["/r/old.txt"], "");  // replaced: nothing half-written stays
+  for (const bool overwrite : {false, true}) {
+    console_.Clear();
+    fs_.files["/r/old.txt"] = "old report\r\n";
+    fs_.write_limit = 20;  // the disk fills half-way through
+    EXPECT_EQ(Write("/r/old.txt", overwrite, std::string(100, 'n')), kExitIoError);
+    EXPECT_EQ(console_.text(), "Can't write output file. Error=28\r\n");
+    EXPECT_EQ(fs_.files["/r/old.txt"], "old report\r\n") << overwrite;
+  }
+  // A replacement that fails leaves no file where there was none.
+  EXPECT_EQ(Write("/r/new.txt", true, std::string(100, 'n')), kExitIoError);
+  EXPECT_EQ(fs_.files.count("/r/new.txt"), 0u);
 }
 
 TEST_F(ReportOutputTest, FailuresLeaveAnExistingFileAsItWas) {
-  // A failed close is undone; a file that cannot be measured is not touched; one that cannot
-  // be opened for appending is never replaced.
+  // A failed close is undone, and a replacement that cannot be closed never takes the former
+  // file's place; a file that cannot be measured is not touched; one that cannot be opened is
+  // never replaced.
   const struct {
     const char* what;
     int MemoryFileSystem::*fault;
     int error;
     const char* message;
+    bool appending_only;  // a replacement is not measured
   } cases[] = {
-      {"close", &MemoryFileSystem::close_error, 5, "Can't write output file. Error=5\r\n"},
-      {"size", &MemoryFileSystem::size_error, 5, "Can't write output file. Error=5\r\n"},
-      {"open", &MemoryFileSystem::open_report_error, 13, "Can't create output file. Error=13\r\n"},
+      {"close", &MemoryFileSystem::close_error, 5, "Can't write output file. Error=5\r\n", false},
+      {"size", &MemoryFileSystem::size_error, 5, "Can't write output file. Error=5\r\n", true},
+      {"open", &MemoryFileSystem::open_report_error, 13, "Can't create output file. Error=13\r\n",
+       false},
   };
   for (const auto& c : cases) {
-    MemoryFileSystem fs;
-    StringConsole console;
-    fs.files["/r/old.txt"] = "old\r\n";
-    fs.*c.fault = c.error;
-    const int code = ExitCodeOf(
-        [&] { WriteReportOutput(fs, console, "/r/old.txt", false, "/data/", "new\r\n"); });
-    EXPECT_EQ(code, kExitIoError) << c.what;
-    EXPECT_EQ(console.text(), c.message) << c.what;
-    EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what;
+    for (const bool overwrite : {false, true}) {
+      if (overwrite && c.appending_only) continue;
+      MemoryFileSystem fs;
+      StringConsole console;
+      fs.files["/r/old.txt"] = "old\r\n";
+      fs.*c.fault = c.error;
+      const int code = ExitCodeOf(
+          [&] { WriteReportOutput(fs, console, "/r/old.txt", overwrite, "/data/", "new\r\n"); });
+      EXPECT_EQ(code, kExitIoError) << c.what << overwrite;
+      EXPECT_EQ(console.text(), c.message) << c.what << overwrite;
+      EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what << overwrite;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,6 +278,100 @@ class PosixReportFile : public ReportFile {
   int kept_;  // -1 for devices and pipes
 };
 
+// Waits until no other run holds the file; the lock goes with the last descriptor of the open
+// file.
+int LockExclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Whether the open file is still the one the path names: while a run waited for the lock,
+// another may have put a new file in its place.
+bool StillNamedBy(int fd, const std::string& path) {
+  struct stat open_file;
+  struct stat named;
+  return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// How often a run looks again for the file after it was replaced under the waiting lock.
+constexpr int kLockAttempts = 100;
+
+// The file a chain of symbolic links leads to, named by a path; the path itself when it names
+// no link. A dangling link leads to the file it would create.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) break;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty() || target[0] != '/') {
+      const size_t slash = path.rfind('/');
+      target.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    }
+    path = std::move(target);
+  }
+  return path;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// A new report in the directory of the one it replaces, renamed over it by Close. The former
+// file stays locked meanwhile, so that runs appending to it finish first, and those that wait
+// find the new file once it is in place.
+class PosixReplacement : public ReportFile {
+ public:
+  PosixReplacement(int fd, std::string temp, std::string target, int former)
+      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), former_(former) {}
+  ~PosixReplacement() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      ::unlink(temp_.c_str());
+    }
+    if (former_ >= 0) ::close(former_);
+  }
+
+  bool IsRegular() const override { return true; }
+  int Size(int64_t& size) override { return FileSize(fd_, size); }
+  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    const ssize_t n = ::pread(fd_, buffer, count, offset);
+    if (n < 0) return errno;
+    got = static_cast<size_t>(n);
+    return 0;
+  }
+  int Write(std::string_view text) override {
+    int error = 0;
+    WriteAll(fd_, text.data(), text.size(), error);
+    return error;
+  }
+  int Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0 ? 0 : errno; }
+
+  int Close() override {
+    if (fd_ < 0) return 0;
+    int error = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    if (error == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temp_.c_str());
+    if (former_ >= 0) ::close(former_);
+    former_ = -1;
+    return error;
+  }
+
+ private:
+  int fd_;
+  std::string temp_;
+  std::string target_;
+  int former_;  // the file replaced, locked; -1 when there was none
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   bool IsFile(const std::string& path) override { return ResolveFile(path).has_value(); }
@@ -313,11 +408,91 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override {
-    return OpenReport(path, O_WRONLY | O_APPEND, error);
+    const std::string name = HostPath(path);
+    for (int attempt = 1;; ++attempt) {
+      const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        error = errno;
+        return nullptr;
+      }
+      struct stat st;
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::make_unique<PosixReportFile>(fd, -1);
+      }
+      error = LockExclusive(fd);
+      if (error == 0 && !StillNamedBy(fd, name) && attempt < kLockAttempts) {
+        ::close(fd);
+        continue;
+      }
+      const int kept = error == 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+      if (kept < 0) {
+        if (error == 0) error = errno;
+        ::close(fd);
+        return nullptr;
+      }
+      return std::make_unique<PosixReportFile>(fd, kept);
+    }
   }
 
-  std::unique_ptr<ReportFile> Create(const std::string& path, int& error) override {
-    return OpenReport(path, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, error);
+  std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override {
+    const std::string target = FollowLinks(HostPath(path));
+    for (int attempt = 1;; ++attempt) {
+      struct stat st;
+      int former = -1;
+      mode_t mode = 0666 & ~CurrentUmask();
+      if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+          error = errno;
+          return nullptr;
+        }
+      } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+        return nullptr;
+      } else if (!S_ISREG(st.st_mode)) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) {
+          error = errno;
+          return nullptr;
+        }
+        return std::make_unique<PosixReportFile>(fd, -1);
+      } else {
+        // Opened for writing, so that a report the user may not write is not replaced either.
+        former = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        error = former < 0 ? errno : LockExclusive(former);
+        if (error == 0 && !StillNamedBy(former, target) && attempt < kLockAttempts) {
+          ::close(former);
+          continue;
+        }
+        if (error == 0 && ::fstat(former, &st) != 0) error = errno;
+        if (error != 0) {
+          if (former >= 0) ::close(former);
+          return nullptr;
+        }
+        mode = st.st_mode & 07777;
+      }
+      const size_t slash = target.rfind('/');
+      std::string temp =
+          (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+          ".talvek-XXXXXX";
+      const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+      if (fd < 0) {
+        error = errno;
+        if (former >= 0) ::close(former);
+        return nullptr;
+      }
+      auto file = std::make_unique<PosixReplacement>(fd, temp, target, former);
+      if (former >= 0) {
+        // The former owner and group where the user may give them (the superuser may),
+        // otherwise the user's; before the mode, whose set-id bits chown would clear.
+        const int owner_kept = ::fchown(fd, st.st_uid, st.st_gid);
+        static_cast<void>(owner_kept);
+      }
+      if (::fchmod(fd, mode) != 0) {
+        error = errno;
+        return nullptr;
+      }
+      return file;
+    }
   }
 
  private:
@@ -343,26 +518,6 @@ class PosixFileSystem : public FileSystem {
   // What a file is read under: the regular file that matches, otherwise the path as given.
   static std::string ReadName(const std::string& path) {
     return ResolveFile(path).value_or(HostPath(path));
-  }
-
-  static std::unique_ptr<ReportFile> OpenReport(const std::string& path, int flags, int& error) {
-    const std::string name = HostPath(path);
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errno;
-      return nullptr;
-    }
-    struct stat st;
-    int kept = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (kept < 0) {
-        error = errno;
-        ::close(fd);
-        return nullptr;
-      }
-    }
-    return std::make_unique<PosixReportFile>(fd, kept);
   }
 };
 

@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "base/data_stream.h"
 #include "base/platform.h"
@@ -95,11 +100,28 @@ TEST_F(PosixFileSystemTest, IdentifyKnowsAFileByAnyOfItsNames) {
   EXPECT_FALSE(fs_->Identify(dir_.File("missing"), dir));
 }
 
-TEST_F(PosixFileSystemTest, ReportFiles) {
+mode_t Umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename());
+  }
+  return names;
+}
+
+TEST_F(PosixFileSystemTest, AppendedReportFiles) {
   int error = 0;
-  EXPECT_EQ(fs_->OpenAppend(dir_.File("new.txt"), error), nullptr);
-  EXPECT_EQ(error, ENOENT);
-  auto file = fs_->Create(dir_.File("new.txt"), error);
+  auto file = fs_->OpenAppend(dir_.File("new.txt"), error);  // created when missing
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->IsRegular());
   EXPECT_EQ(file->Write("hello world"), 0);
@@ -108,15 +130,108 @@ TEST_F(PosixFileSystemTest, ReportFiles) {
   EXPECT_EQ(file->Truncate(4), 0);  // also after closing
   EXPECT_EQ(file->Write("o!"), 0);
   EXPECT_EQ(dir_.Read("new.txt"), "hello!");
-  struct stat st;
-  ASSERT_EQ(::stat(dir_.File("new.txt").c_str(), &st), 0);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(ModeOf(dir_.File("new.txt")), 0666 & ~Umask());
+  file.reset();  // it holds the lock
+  file = fs_->OpenAppend(dir_.File("new.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write(" again"), 0);
+  EXPECT_EQ(dir_.Read("new.txt"), "hello! again");
   auto device = fs_->OpenAppend("/dev/null", error);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->IsRegular());
-  EXPECT_EQ(fs_->Create(dir_.File("no/such/dir.txt"), error), nullptr);
+  EXPECT_EQ(fs_->OpenAppend(dir_.File("no/such/dir.txt"), error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, AReportIsLockedWhileItIsOpen) {
+  dir_.Write("locked.txt", "");
+  const auto other_run_may_lock = [&] {
+    const int fd = ::open(dir_.File("locked.txt").c_str(), O_RDONLY);
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+  };
+  int error = 0;
+  {
+    auto file = fs_->OpenAppend(dir_.File("locked.txt"), error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(other_run_may_lock());
+    EXPECT_EQ(file->Close(), 0);
+    EXPECT_FALSE(other_run_may_lock());  // held until a failed close has been undone
+  }
+  EXPECT_TRUE(other_run_may_lock());
+  {
+    auto replacement = fs_->Replace(dir_.File("locked.txt"), error);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_FALSE(other_run_may_lock());
+  }
+  EXPECT_TRUE(other_run_may_lock());
+}
+
+TEST_F(PosixFileSystemTest, ARunWaitingForTheLockFindsTheFileThatReplacedTheOldOne) {
+  dir_.Write("shared.txt", "old\n");
+  int error = 0;
+  auto replacement = fs_->Replace(dir_.File("shared.txt"), error);
+  ASSERT_NE(replacement, nullptr);
+  std::thread waiting([&] {
+    auto fs = MakeHostFileSystem();
+    int e = 0;
+    auto file = fs->OpenAppend(dir_.File("shared.txt"), e);
+    if (file != nullptr) file->Write("appended\n");
+  });
+  ::usleep(50 * 1000);  // the other run now waits for the lock
+  EXPECT_EQ(replacement->Write("new\n"), 0);
+  EXPECT_EQ(replacement->Close(), 0);
+  waiting.join();
+  EXPECT_EQ(dir_.Read("shared.txt"), "new\nappended\n");
+}
+
+TEST_F(PosixFileSystemTest, ReplacedReportFiles) {
+  dir_.Write("old.txt", "old");
+  ::chmod(dir_.File("old.txt").c_str(), 0640);
+  int error = 0;
+  {
+    auto file = fs_->Replace(dir_.File("old.txt"), error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->IsRegular());
+    EXPECT_EQ(file->Write("new"), 0);
+    EXPECT_EQ(dir_.Read("old.txt"), "old");  // until it is closed
+  }
+  EXPECT_EQ(dir_.Read("old.txt"), "old");  // dropped unclosed: nothing changes
+  std::unique_ptr<ReportFile> file = fs_->Replace(dir_.File("old.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write("new"), 0);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir_.Read("old.txt"), "new");
+  EXPECT_EQ(ModeOf(dir_.File("old.txt")), 0640);
+  file.reset();
+  // A missing file is created with the usual mode; a link is written through.
+  file = fs_->Replace(dir_.File("fresh.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(ModeOf(dir_.File("fresh.txt")), 0666 & ~Umask());
+  file.reset();
+  ::mkdir(dir_.File("elsewhere").c_str(), 0777);
+  dir_.Write("elsewhere/target.txt", "target");
+  ::symlink("elsewhere/target.txt", dir_.File("link.txt").c_str());
+  file = fs_->Replace(dir_.File("link.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write("through"), 0);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir_.Read("elsewhere/target.txt"), "through");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir_.File("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // No new file is left behind anywhere.
+  EXPECT_EQ(Names(dir_.path()),
+            (std::set<std::string>{"elsewhere", "fresh.txt", "link.txt", "old.txt"}));
+  EXPECT_EQ(Names(dir_.File("elsewhere")), std::set<std::string>{"target.txt"});
+  auto device = fs_->Replace("/dev/null", error);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->IsRegular());
+  EXPECT_EQ(fs_->Replace(dir_.File("elsewhere"), error), nullptr);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(fs_->Replace(dir_.File("no/such/dir.txt"), error), nullptr);
   EXPECT_EQ(error, ENOENT);
 }
 

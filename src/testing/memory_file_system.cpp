@@ -38,39 +38,51 @@ class MemoryReadFile : public ReadFile {
 
 class MemoryReportFile : public ReportFile {
  public:
-  MemoryReportFile(std::string& bytes, const MemoryFileSystem& fs) : bytes_(bytes), fs_(fs) {}
+  MemoryReportFile(std::string& bytes, const MemoryFileSystem& fs) : bytes_(&bytes), fs_(fs) {}
+  // A replacement writes bytes of its own and puts them in place when it is closed.
+  MemoryReportFile(std::map<std::string, std::string>& files, std::string name,
+                   const MemoryFileSystem& fs)
+      : bytes_(&own_), fs_(fs), files_(&files), name_(std::move(name)) {}
   bool IsRegular() const override { return true; }
   int Size(int64_t& size) override {
-    size = static_cast<int64_t>(bytes_.size());
+    size = static_cast<int64_t>(bytes_->size());
     return fs_.size_error;
   }
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
-    got = offset < static_cast<int64_t>(bytes_.size())
-              ? bytes_.copy(buffer, count, static_cast<size_t>(offset))
+    got = offset < static_cast<int64_t>(bytes_->size())
+              ? bytes_->copy(buffer, count, static_cast<size_t>(offset))
               : 0;
     return 0;
   }
   int Write(std::string_view text) override {
     if (fs_.write_limit >= 0 &&
-        static_cast<int64_t>(bytes_.size() + text.size()) > fs_.write_limit) {
+        static_cast<int64_t>(bytes_->size() + text.size()) > fs_.write_limit) {
       // A full disk takes what fits, then fails.
       const auto room = static_cast<size_t>(
-          std::max<int64_t>(0, fs_.write_limit - static_cast<int64_t>(bytes_.size())));
-      bytes_ += text.substr(0, room);
+          std::max<int64_t>(0, fs_.write_limit - static_cast<int64_t>(bytes_->size())));
+      *bytes_ += text.substr(0, room);
       return fs_.write_error;
     }
-    bytes_ += text;
+    *bytes_ += text;
     return 0;
   }
   int Truncate(int64_t length) override {
-    bytes_.resize(static_cast<size_t>(length));
+    bytes_->resize(static_cast<size_t>(length));
     return 0;
   }
-  int Close() override { return fs_.close_error; }
+  int Close() override {
+    if (fs_.close_error != 0) return fs_.close_error;
+    if (files_ != nullptr) (*files_)[name_] = own_;
+    files_ = nullptr;
+    return 0;
+  }
 
  private:
-  std::string& bytes_;
+  std::string own_;
+  std::string* bytes_;
   const MemoryFileSystem& fs_;
+  std::map<std::string, std::string>* files_ = nullptr;  // where a replacement goes
+  std::string name_;
 };
 
 }  // namespace
@@ -114,22 +126,21 @@ std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, in
 }
 
 std::unique_ptr<ReportFile> MemoryFileSystem::OpenAppend(const std::string& path, int& error) {
-  const auto it = files.find(Full(path));
-  if (it == files.end() || open_report_error != 0) {
-    error = it == files.end() ? ENOENT : open_report_error;
-    return nullptr;
-  }
-  return std::make_unique<MemoryReportFile>(it->second, *this);
-}
-
-std::unique_ptr<ReportFile> MemoryFileSystem::Create(const std::string& path, int& error) {
-  if (open_report_error != 0 && files.count(Full(path)) != 0) {
+  const std::string full = Full(path);
+  if (open_report_error != 0 && files.count(full) != 0) {
     error = open_report_error;
     return nullptr;
   }
-  std::string& bytes = files[Full(path)];
-  bytes.clear();
-  return std::make_unique<MemoryReportFile>(bytes, *this);
+  return std::make_unique<MemoryReportFile>(files[full], *this);
+}
+
+std::unique_ptr<ReportFile> MemoryFileSystem::Replace(const std::string& path, int& error) {
+  const std::string full = Full(path);
+  if (open_report_error != 0 && files.count(full) != 0) {
+    error = open_report_error;
+    return nullptr;
+  }
+  return std::make_unique<MemoryReportFile>(files, full, *this);
 }
 
 }  // namespace talvek

@@ -20,7 +20,7 @@ class MemoryFileSystem : public FileSystem {
   bool Identify(const std::string& path, FileId& id) override;
   std::string CurrentDirectory() override { return current_directory; }
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override;
-  std::unique_ptr<ReportFile> Create(const std::string& path, int& error) override;
+  std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override;
 
   // The file's bytes under the name that a lookup of path uses.
   std::string& File(const std::string& path) { return files[Full(path)]; }
@@ -39,7 +39,7 @@ class MemoryFileSystem : public FileSystem {
   int close_error = 0;
   int size_error = 0;         // fails Size of report files
   int data_size_error = 0;    // fails Size of files opened for reading
-  int open_report_error = 0;  // fails OpenAppend and Create of existing files
+  int open_report_error = 0;  // fails OpenAppend and Replace of existing files
   // Names match without regard to ASCII case; the keys of files must then be upper case.
   bool fold_case = false;
 
