@@ -48,12 +48,13 @@ TEST(SortedTableTest, AppendedItemsAreInOrderWhenNextReadAndStayInPlace) {
 
 TEST(SortedTableTest, ItemsAppendedInOrderNeedNoSort) {
   IntTable table;
-  for (int key = 1; key <= 20; ++key) table.Append(std::make_unique<Item>(Item{key, 0}));
-  table.Append(std::make_unique<Item>(Item{20, 1}));  // equal to the last: still in order
-  EXPECT_EQ(table.At(19).key, 20);
+  for (int key = 2; key <= 40; key += 2) table.Append(std::make_unique<Item>(Item{key, 0}));
+  table.Append(std::make_unique<Item>(Item{40, 1}));  // equal to the last: still in order
+  EXPECT_EQ(table.At(19).key, 40);
   EXPECT_EQ(table.sorts, 0);
+  // A key of its own: the order of equal keys after a sort is not fixed.
   table.Append(std::make_unique<Item>(Item{5, 2}));
-  EXPECT_EQ(table.At(5).tag, 2);
+  EXPECT_EQ(table.At(2).tag, 2);
   EXPECT_EQ(table.sorts, 1);
 }
 
