@@ -5,7 +5,7 @@
 #include "base/program_exit.h"
 #include "base/target_traits.h"
 #include "calendar/date_picture.h"
-#include "driver/command_line.h"
+#include "driver/stat_app.h"
 #include "fuzz_input.h"
 #include "testing/fixed_clock.h"
 #include "testing/map_environment.h"
@@ -30,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs.files[std::string("/work/") + name] = "";
   }
   StringConsole console;
-  RunOptions options;
-  const CommandLineContext context{args, env, fs, clock, console, [&] { console.Write("usage"); }};
+  NoDosServices dos;
+  Platform platform{args, console, fs, clock, dos, env};
+  StatApp app(platform);
   try {
-    ParseCommandLine(context, options);
+    app.ParseCommandLine();
+    const RunOptions& options = app.Options;
     if (!options.search_path || !options.output_name) std::abort();
     if (options.start == kNoDate || options.stop == kNoDate) std::abort();
   } catch (const ProgramExit& exit) {

@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kIntervals[] = {
       "/DALL", "/D01-01-95,31-12-95", "/D01-01-1980,31-12-1999", "/DCY", "/D14-10-94,31-10-94"};
   args.push_back(kIntervals[interval % 5]);
-  if (flags & 0x20) args.push_back("-" + report);
+  // Named so that every target takes it for the report: "-/..." is always a path, and a
+  // parameter without a prefix is one where options need theirs.
+  const bool bare = !posix && Traits().options_need_prefix;
+  if (flags & 0x20) args.push_back(bare ? report : "-" + report);
   if (flags & 0x10) args.push_back("/O");
 
   StringConsole console;

@@ -29,7 +29,9 @@ int32_t DetectRecordSize(int64_t remaining, bool& is431) {
 }  // namespace
 
 void ShowAreaProgress(Console& console, int64_t i, int64_t count) {
-  console.Write("Read areas list " + std::to_string(i * 100 / count) + "%\r");
+  if (console.ShowsProgress()) {
+    console.Progress("Read areas list " + std::to_string(i * 100 / count) + "%");
+  }
 }
 
 std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console) {
@@ -54,7 +56,7 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
     }
     if (i % 16 == 0) ShowAreaProgress(console, i, count);
   }
-  console.Write("Read areas list Complete.\r\n");
+  console.MessageLine("Read areas list Complete.");
   return table;
 }
 
@@ -97,7 +99,7 @@ void AreaTable::AddTraffic(const TrafficRecord& record, Console& console) {
     auto unknown = std::make_unique<AreaStat>(record.AreaName.str());
     unknown->Unknown = true;
     area = &Append(std::move(unknown));
-    console.Write("Found unknown fileecho: " + record.AreaName.str() + "\r\n");
+    console.MessageLine("Found unknown fileecho: " + record.AreaName.str());
   }
   area->AddImport(1, record.Size, record.Day);
   area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size);

@@ -105,6 +105,7 @@ TEST_F(AreaTableTest, WhenSeveralRecordSizesDivideTheFileTheTargetsOrderDecides)
 }
 
 TEST_F(AreaTableTest, ASizeThatFitsNoFormatEndsTheProgram) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   int code = 0;
   EXPECT_EQ(Load(EncodeAreaList({"A"}, 2464) + "x", &code), nullptr);
   EXPECT_EQ(code, kExitUnknownFormat);
@@ -112,6 +113,7 @@ TEST_F(AreaTableTest, ASizeThatFitsNoFormatEndsTheProgram) {
 }
 
 TEST_F(AreaTableTest, EmptyFileIsFormat431WithoutProgress) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   auto table = Load("");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->Count(), 0u);
@@ -159,10 +161,26 @@ TEST_F(AreaTableTest, TheFirstRecordOfANameWins) {
 }
 
 TEST_F(AreaTableTest, ProgressEverySixteenRecords) {
-  Load(EncodeAreaList(std::vector<std::string>(33, "A"), 2535));
-  EXPECT_EQ(console_.text(),
-            "Read areas list 0%\rRead areas list 48%\rRead areas list 96%\r"
-            "Read areas list Complete.\r\n");
+  const std::string records = EncodeAreaList(std::vector<std::string>(33, "A"), 2535);
+  {
+    const ScopedTraits dos(*FindTarget("DOS"));  // always, on standard output
+    Load(records);
+    EXPECT_EQ(console_.out(),
+              "Read areas list 0%\rRead areas list 48%\rRead areas list 96%\r"
+              "Read areas list Complete.\r\n");
+  }
+  // Elsewhere on standard error, and only on a terminal.
+  const ScopedTraits native(*FindTarget("Linux"));
+  for (const bool terminal : {false, true}) {
+    console_.Clear();
+    console_.SetTerminal(terminal);
+    Load(records);
+    EXPECT_EQ(console_.err(), std::string(terminal ? "Read areas list 0%\rRead areas list 48%\r"
+                                                     "Read areas list 96%\r"
+                                                   : "") +
+                                  "Read areas list Complete.\n");
+    EXPECT_EQ(console_.out(), "");
+  }
 }
 
 TEST_F(AreaTableTest, AddImportMovesTheDates) {
@@ -192,6 +210,7 @@ TEST_F(AreaTableTest, AnInvalidDateMovesNoDate) {
 }
 
 TEST_F(AreaTableTest, UnknownAreasAreAddedAndAnnouncedOnce) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   auto table = Load(EncodeAreaList({"KNOWN"}, 2535));
   console_.Clear();
   table->AddTraffic(Record("NEW", 100, 10, 3), console_);

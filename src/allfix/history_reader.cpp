@@ -250,7 +250,9 @@ int64_t HistoryRecordCount(FileSystem& fs, Console& console, const std::string& 
 }
 
 void ShowHistoryProgress(Console& console, int64_t i, int64_t count) {
-  console.Write("Read history info " + std::to_string(i * 100 / count) + "%\r");
+  if (console.ShowsProgress()) {
+    console.Progress("Read history info " + std::to_string(i * 100 / count) + "%");
+  }
 }
 
 void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas,
@@ -290,7 +292,7 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
     ++i;
   }
   counter.Finish();
-  input.console.Write("Read history info Complete.\r\n");
+  input.console.MessageLine("Read history info Complete.");
 }
 
 }  // namespace talvek

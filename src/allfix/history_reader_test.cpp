@@ -7,6 +7,7 @@
 
 #include "allfix_writer.h"
 #include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "testing/exit_code.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
@@ -283,6 +284,7 @@ TEST_F(HistoryReaderTest, DestinationsAreReadOrSkippedExactly) {
 }
 
 TEST_F(HistoryReaderTest, TheIndexSizeSetsTheEntryCount) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   const std::vector<aw::HistoryEntry> entries(3, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
   fs_.files["/d/statfile.idx"] = std::string(20, '\0');  // 2 entries and a remainder
   ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
@@ -296,6 +298,7 @@ TEST_F(HistoryReaderTest, TheIndexSizeSetsTheEntryCount) {
 }
 
 TEST_F(HistoryReaderTest, UnknownAreasAndInvalidDates) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   aw::HistoryEntry invalid = Entry("KNOWN", {1, 1, 1995}, 1024, "1:1/1", {"1:1/2"});
   invalid.date_time = 0;  // month 0, day 0
   const std::vector<aw::HistoryEntry> entries = {
@@ -323,6 +326,7 @@ TEST_F(HistoryReaderTest, UnknownAreasAndInvalidDates) {
 }
 
 TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   const std::vector<aw::HistoryEntry> entries = {
       Entry("LOST", {1, 1, 1990}, 1024, "1:1/1"),             // outside, before LOST is added
       Entry("LOST", {1, 6, 1995}, 2048, "1:1/1", {"1:1/2"}),  // adds LOST
@@ -374,13 +378,27 @@ TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
 
 TEST_F(HistoryReaderTest, ProgressEvery256Entries) {
   const std::vector<aw::HistoryEntry> entries(1000, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
-  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
-  EXPECT_EQ(console_.text(),
-            "Read history info 0%\rRead history info 25%\rRead history info 51%\r"
-            "Read history info 76%\rRead history info Complete.\r\n");
+  const std::string progress =
+      "Read history info 0%\rRead history info 25%\rRead history info 51%\r"
+      "Read history info 76%\r";
+  {
+    const ScopedTraits dos(*FindTarget("DOS"));  // always, on standard output
+    ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+    EXPECT_EQ(console_.out(), progress + "Read history info Complete.\r\n");
+  }
+  // Elsewhere on standard error, and only on a terminal.
+  const ScopedTraits native(*FindTarget("Linux"));
+  for (const bool terminal : {false, true}) {
+    console_.Clear();
+    console_.SetTerminal(terminal);
+    ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+    EXPECT_EQ(console_.err(), (terminal ? progress : "") + "Read history info Complete.\n");
+    EXPECT_EQ(console_.out(), "");
+  }
 }
 
 TEST_F(HistoryReaderTest, AHistoryShorterThanTheIndexIsAStreamError) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   const std::vector<aw::HistoryEntry> entries(2, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
   fs_.files["/d/statfile.idx"] = std::string(8 * 3, '\0');
   EXPECT_FALSE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
@@ -394,6 +412,7 @@ TEST_F(HistoryReaderTest, AHistoryShorterThanTheIndexIsAStreamError) {
 }
 
 TEST_F(HistoryReaderTest, AnIndexThatCannotBeOpenedOrMeasuredIsAStreamError) {
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
   const std::vector<aw::HistoryEntry> entries(2, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
   search_path_ = "/elsewhere/";
   EXPECT_FALSE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));

@@ -13,7 +13,11 @@ std::string StreamErrorLine(int code, int info) {
 
 DataStream::DataStream(FileSystem& fs, Console& console, const std::string& name,
                        size_t buffer_size, size_t window_size)
-    : console_(console), buffer_size_(buffer_size), window_size_(window_size) {
+    : fs_(fs),
+      console_(console),
+      name_(name),
+      buffer_size_(buffer_size),
+      window_size_(window_size) {
   int error = 0;
   file_ = fs.OpenRead(name, error);
   if (!file_) Error(kStreamInitError, error);
@@ -45,7 +49,9 @@ bool DataStream::MapWindow() {
 }
 
 void DataStream::Error(int code, int info) {
-  Fatal(console_, StreamErrorLine(code, info), kExitIoError);
+  const std::string reason =
+      code == kStreamReadError ? std::string(kEndOfFileReason) : fs_.ErrorText(info);
+  Fatal(console_, StreamErrorLine(code, info), {name_, reason}, kExitIoError);
 }
 
 int64_t DataStream::Size() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -21,6 +22,8 @@ enum StreamErrorCode : int {
 
 // The line with which a stream failure ends the program.
 std::string StreamErrorLine(int code, int info);
+// The reason given for a read beyond the end, which has no error code of the system.
+inline constexpr std::string_view kEndOfFileReason = "unexpected end of file";
 
 class DataStream {
  public:
@@ -65,7 +68,8 @@ class DataStream {
   // Moving past the end is allowed; the next read then fails.
   void Seek(int64_t position) { position_ = position; }
 
-  // Writes the stream error line and ends the program.
+  // Writes the stream error line, with the file and the reason where the target explains
+  // errors, and ends the program.
   [[noreturn]] void Error(int code, int info);
 
  private:
@@ -76,7 +80,9 @@ class DataStream {
   void Unmap();
   const uint8_t* ViewUnbuffered(size_t count);
 
+  FileSystem& fs_;
   Console& console_;
+  std::string name_;  // as opened, for the error messages
   std::unique_ptr<ReadFile> file_;
   size_t buffer_size_;
   size_t window_size_;

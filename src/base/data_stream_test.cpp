@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/program_exit.h"
+#include "base/target_traits.h"
 #include "testing/exit_code.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
@@ -70,7 +71,8 @@ TEST_F(DataStreamTest, MappedWindowsGiveTheBytesThatReadsGive) {
     EXPECT_EQ(got, bytes.substr(1000, 200000));
     EXPECT_EQ(fs_.maps > 0, mappable);
     EXPECT_EQ(ExitCodeOf([&] { view(299995, 10); }), kExitIoError);
-    EXPECT_EQ(console_.text(), "Error in stream. Code: -3 Info: 0\r\n");
+    EXPECT_EQ(console_.text(),
+              "Error in stream. Code: -3 Info: 0\ntalvek: /F: unexpected end of file\n");
     console_.Clear();
   }
 }
@@ -82,24 +84,25 @@ TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
     const char* what;
     std::function<void()> action;
     const char* line;
+    const char* detail;  // where errors are explained
   };
   const Case cases[] = {
       {"missing file", [&] { DataStream(fs_, console_, "/G"); },
-       "Error in stream. Code: -2 Info: 2\r\n"},
+       "Error in stream. Code: -2 Info: 2", "talvek: /G: No such file or directory"},
       {"read past the end",
        [&] {
          DataStream s(fs_, console_, "/F");
          s.Seek(90);
          s.Read(buffer, 20);
        },
-       "Error in stream. Code: -3 Info: 0\r\n"},
+       "Error in stream. Code: -3 Info: 0", "talvek: /F: unexpected end of file"},
       {"seek past the end",
        [&] {
          DataStream s(fs_, console_, "/F");
          s.Seek(1000);
          s.Read(buffer, 1);
        },
-       "Error in stream. Code: -3 Info: 0\r\n"},
+       "Error in stream. Code: -3 Info: 0", "talvek: /F: unexpected end of file"},
       {"read error",
        [&] {
          fs_.read_error_at = 50;
@@ -107,20 +110,35 @@ TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
          s.Read(buffer, 40);
          s.Read(buffer, 20);
        },
-       "Error in stream. Code: -1 Info: 5\r\n"},
+       "Error in stream. Code: -1 Info: 5", "talvek: /F: Input/output error"},
       {"size query fails",
        [&] {
          fs_.data_size_error = 13;
          DataStream(fs_, console_, "/F").Size();
        },
-       "Error in stream. Code: -1 Info: 13\r\n"},
+       "Error in stream. Code: -1 Info: 13", "talvek: /F: Permission denied"},
   };
-  for (const Case& c : cases) {
-    console_.Clear();
-    fs_.read_error_at = -1;
-    fs_.data_size_error = 0;
-    EXPECT_EQ(ExitCodeOf(c.action), kExitIoError) << c.what;
-    EXPECT_EQ(console_.text(), c.line) << c.what;
+  // Where each target writes the lines, how they end, and whether the file and the reason
+  // follow.
+  const struct {
+    const char* target;
+    bool on_stderr;
+    const char* end;
+    bool detail;
+  } targets[] = {
+      {"DOS", false, "\r\n", false}, {"Linux", true, "\n", true}, {"Win32", true, "\r\n", true}};
+  for (const auto& t : targets) {
+    const ScopedTraits traits(*FindTarget(t.target));
+    for (const Case& c : cases) {
+      console_.Clear();
+      fs_.read_error_at = -1;
+      fs_.data_size_error = 0;
+      EXPECT_EQ(ExitCodeOf(c.action), kExitIoError) << c.what;
+      const std::string expected =
+          std::string(c.line) + t.end + (t.detail ? std::string(c.detail) + t.end : "");
+      EXPECT_EQ(t.on_stderr ? console_.err() : console_.out(), expected) << t.target << c.what;
+      EXPECT_EQ(console_.text(), expected);
+    }
   }
 }
 

@@ -56,6 +56,10 @@ class FileSystem {
   // links followed. False when there is nothing.
   virtual bool Identify(const std::string& path, FileId& id) = 0;
   virtual std::string CurrentDirectory() = 0;
+  // True for an existing directory (links followed).
+  virtual bool IsDirectory(const std::string& path) = 0;
+  // The system's own text for an error code of these operations, such as "Permission denied".
+  virtual std::string ErrorText(int error) = 0;
   // Opens the file for appending, creating it (mode 0666 less the umask) when it is missing.
   // A regular file is locked against other runs that append to it or replace it until the
   // object is gone; a run that waited finds the file that took the former one's place.

@@ -2,6 +2,7 @@
 #ifndef TALVEK_BASE_PROGRAM_EXIT_H_
 #define TALVEK_BASE_PROGRAM_EXIT_H_
 
+#include <string>
 #include <string_view>
 
 #include "base/console.h"
@@ -21,9 +22,22 @@ struct ProgramExit {
   int code;
 };
 
+// The file an error is about, named as the program tried to open it, and the reason (the
+// system's text for its error code).
+struct ErrorDetail {
+  std::string_view file;
+  std::string_view reason;
+};
+
 [[noreturn]] void EndProgram(int code);
 // Writes the line with its line end, then ends the program.
 [[noreturn]] void Fatal(Console& console, std::string_view line, int code);
+// The same for an error about a file; where the target explains errors, a line such as
+// "talvek: /srv/allfix/STATFILE.FIX: Permission denied" follows.
+[[noreturn]] void Fatal(Console& console, std::string_view line, const ErrorDetail& detail,
+                        int code);
+// What that Fatal writes, for a place that can only make system calls when it must end.
+std::string FatalText(std::string_view line, const ErrorDetail& detail);
 
 }  // namespace talvek
 

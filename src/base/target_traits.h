@@ -11,6 +11,9 @@ namespace talvek {
 
 enum class Target { kDos, kDpmi, kOs2, kLinux, kWin32 };
 
+// What -h and --help print: the usage text of "?", or a help in the platform's own style.
+enum class HelpStyle { kUsage, kGnu, kWindows };
+
 struct TargetTraits {
   Target target;
   std::string_view name;         // build setting value: "DOS", "DPMI", "OS2", "Linux", "Win32"
@@ -25,6 +28,23 @@ struct TargetTraits {
   // The longest directory name AddBackslash keeps (the counted strings of the DOS-era
   // builds); 0: as long as the system allows.
   size_t path_length_limit;
+
+  // The command line and the console. The DOS-era programs keep every console line on
+  // standard output, ended by CR LF, and take any parameter that starts with an option letter
+  // as that option; today's systems have conventions of their own.
+  // A parameter without "-" or "/" is the report name, an unknown option is refused, "-" is
+  // the console and "-h" asks for the help.
+  bool options_need_prefix;
+  // "/dir/..." names the report file when /dir is an existing directory.
+  bool rooted_report_paths;
+  // Messages go to standard error; standard output carries only what was asked for.
+  bool messages_to_stderr;
+  // Progress lines are shown only when the messages reach a terminal.
+  bool progress_on_terminal_only;
+  std::string_view console_line_end;  // of console messages; the report keeps CR LF
+  // Each error line is followed by "talvek: FILE: the system's text for the error".
+  bool explains_errors;
+  HelpStyle help_style;
 };
 
 std::span<const TargetTraits> AllTargets();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/version.h"
@@ -19,14 +21,25 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
     const char* delimiters;
     bool upcase_paths;
     size_t path_length_limit;
+    bool options_need_prefix, rooted_report_paths, messages_to_stderr, progress_on_terminal_only;
+    const char* console_line_end;
+    bool explains_errors;
+    HelpStyle help_style;
   };
+  // clang-format off
   const Expected expected[] = {
-      {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true, 255},
-      {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true, 255},
-      {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true, 255},
-      {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false, 0},
-      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", true, 0},
+      {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true, 255,
+       false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+      {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true, 255,
+       false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+      {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true, 255,
+       false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+      {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false, 0,
+       true, true, true, true, "\n", true, HelpStyle::kGnu},
+      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", true, 0,
+       true, false, true, true, "\r\n", true, HelpStyle::kWindows},
   };
+  // clang-format on
   ASSERT_EQ(AllTargets().size(), std::size(expected));
   for (const Expected& e : expected) {
     const TargetTraits* t = FindTarget(e.name);
@@ -39,6 +52,13 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
     EXPECT_EQ(t->path_delimiters, e.delimiters) << e.name;
     EXPECT_EQ(t->upcase_paths, e.upcase_paths) << e.name;
     EXPECT_EQ(t->path_length_limit, e.path_length_limit) << e.name;
+    const auto console = [](const auto& traits) {
+      return std::make_tuple(traits.options_need_prefix, traits.rooted_report_paths,
+                             traits.messages_to_stderr, traits.progress_on_terminal_only,
+                             std::string_view(traits.console_line_end), traits.explains_errors,
+                             traits.help_style);
+    };
+    EXPECT_EQ(console(*t), console(e)) << e.name;
   }
   EXPECT_EQ(FindTarget("VMS"), nullptr);
 }

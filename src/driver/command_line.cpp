@@ -1,6 +1,8 @@
 #include "driver/command_line.h"
 
 #include <array>
+#include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "allfix/file_layout.h"
@@ -13,13 +15,14 @@
 namespace talvek {
 namespace {
 
-// An absolute POSIX path given as the output name, such as /var/log/talvek.rep. Options such as
-// /Dcw, /O or /P/srv/allfix/ begin with their letter.
-bool IsAbsoluteOutputPath(std::string_view param) {
-  if (Traits().path_separator != '/' || param.size() < 2 || param[0] != '/') return false;
-  const char second = UpCaseChar(param[1]);
-  if (second == '?' || second == 'D' || second == 'P' || second == 'O') return false;
-  return param.find('/', 1) != std::string_view::npos;
+// Where paths start at "/", a parameter "/dir/..." whose first directory exists names the
+// report file: /var/log/fido/talvek.rep, /opt/fido/monthly.rep, /dev/null. Options such as
+// /Dcw, /P/srv/allfix/ or /D01/12/26,21/12/26 begin with a letter that names no directory.
+bool IsRootedReportPath(FileSystem& fs, const std::string& param) {
+  if (!Traits().rooted_report_paths || param.size() < 2 || param[0] != '/') return false;
+  const size_t second = param.find('/', 1);
+  if (second == std::string::npos) return false;
+  return fs.IsDirectory(second == 1 ? "/" : param.substr(0, second));
 }
 
 // Start and stop of an explicit interval in one of its two shapes; false when it is no interval.
@@ -70,31 +73,77 @@ std::string PathValue(const std::string& typed, const std::string& upper) {
   return Traits().upcase_paths ? upper : typed;
 }
 
-void ApplyDefaults(const CommandLineContext& context, RunOptions& options) {
+void ApplyDefaults(const Environment& env, FileSystem& fs, RunOptions& options) {
   if (options.start == kNoDate) options.start = DateToDayNumber(1, 1, 1980);
   if (options.stop == kNoDate) options.stop = DateToDayNumber(31, 12, 2079);
   if (!options.search_path) {
-    std::string dir = context.env.Get("ALLFIX");
-    if (dir.empty()) dir = context.fs.CurrentDirectory();
+    std::string dir = env.Get("ALLFIX");
+    if (dir.empty()) dir = fs.CurrentDirectory();
     options.search_path = AddBackslash(dir);
   }
   if (!options.output_name) options.output_name = "Con";
 }
 
-void CheckDataFiles(const CommandLineContext& context, const std::string& search_path) {
+void CheckDataFiles(FileSystem& fs, Console& console, const std::string& search_path) {
   // The messages name the files as scripts expect them, the first one misspelt.
   static constexpr std::array<std::string_view, kDataFiles.size()> kMissing = {
       "File fares.fix not found.", "File statfile.fix not found.", "File statfile.idx not found."};
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    if (!FindDataFile(context.fs, search_path, std::string(kDataFiles[i].searched_as))) {
-      Fatal(context.console, kMissing[i], kExitBadInput);
+    const std::string name(kDataFiles[i].searched_as);
+    if (!FindDataFile(fs, search_path, name)) {
+      // Named where it would be opened, so that the directory searched shows.
+      Fatal(console, kMissing[i], {search_path + name, fs.ErrorText(ENOENT)}, kExitBadInput);
     }
+  }
+}
+
+// Where options need their prefix, what names the report: a parameter without "-" or "/"
+// (but "?"), "-" for the console, and "-/..." for a path that starts at "/".
+std::optional<std::string> ReportName(const std::string& param) {
+  if (param == "-") return param;
+  if (param.size() > 1 && param[0] == '-' && param[1] == '/') return param.substr(1);
+  const bool prefixed = !param.empty() && (param[0] == '-' || param[0] == '/');
+  if (!prefixed && param != "?") return param;
+  return std::nullopt;
+}
+
+// The parameter as the DOS programs read it: an option by its first letter after an optional
+// "-" or "/", anything else the report name. What ends the run, if it does.
+ParameterStop ReadOption(const std::string& param, const Clock& clock, RunOptions& options) {
+  std::string typed = param;
+  const bool prefixed = !typed.empty() && (typed[0] == '-' || typed[0] == '/');
+  if (prefixed) typed.erase(0, 1);
+  const std::string s = UpCaseString(typed);
+  const char option = s.empty() ? '\0' : s[0];
+  switch (option) {
+    case '?':
+      return ParameterStop::kUsage;
+    case 'D':
+      if (!SelectInterval(std::string_view(s).substr(1), clock, options)) {
+        return ParameterStop::kBadInterval;
+      }
+      return ParameterStop::kNone;
+    case 'P': {
+      const std::string value = PathValue(typed, s).substr(1);
+      options.search_path.reset();
+      if (!value.empty()) options.search_path = AddBackslash(value);
+      return ParameterStop::kNone;
+    }
+    case 'O':
+      options.overwrite = true;
+      return ParameterStop::kNone;
+    default:
+      if (Traits().options_need_prefix) return ParameterStop::kUnknownOption;
+      options.output_name.reset();
+      if (!s.empty()) options.output_name = PathValue(typed, s);
+      return ParameterStop::kNone;
   }
 }
 
 }  // namespace
 
 bool IsConsoleName(const std::string& name) {
+  if (name == "-") return Traits().options_need_prefix;
   return name.size() == 3 && UpCaseChar(name[0]) == 'C' && UpCaseChar(name[1]) == 'O' &&
          UpCaseChar(name[2]) == 'N';
 }
@@ -116,48 +165,35 @@ bool FindDataFile(FileSystem& fs, const std::string& search_path, const std::str
   return false;
 }
 
-void ParseCommandLine(const CommandLineContext& context, RunOptions& options) {
-  for (const std::string& param : context.args) {
-    if (param == "--help") {
-      context.usage();
-      EndProgram(kExitOk);
+ParameterResult ReadParameters(const std::vector<std::string>& args, const Clock& clock,
+                               FileSystem& fs, RunOptions& options) {
+  const bool need_prefix = Traits().options_need_prefix;
+  for (const std::string& param : args) {
+    if (param == "--help" || (need_prefix && param == "-h")) {
+      const bool usage = Traits().help_style == HelpStyle::kUsage;
+      return {usage ? ParameterStop::kUsage : ParameterStop::kHelp, param};
     }
-    if (param == "--version") EndProgram(kExitOk);  // the banner is already out
-    if (IsAbsoluteOutputPath(param)) {
+    if (param == "--version") return {ParameterStop::kVersion, param};
+    if (IsRootedReportPath(fs, param)) {
       options.output_name = param;
       continue;
     }
-    std::string typed = param;
-    if (!typed.empty() && (typed[0] == '-' || typed[0] == '/')) typed.erase(0, 1);
-    const std::string s = UpCaseString(typed);
-    const char option = s.empty() ? '\0' : s[0];
-    switch (option) {
-      case '?':
-        context.usage();
-        EndProgram(kExitOk);
-      case 'D':
-        if (!SelectInterval(std::string_view(s).substr(1), context.clock, options)) {
-          context.usage();
-          Fatal(context.console, "Error date interval: " + param, kExitBadInput);
-        }
-        break;
-      case 'P': {
-        const std::string value = PathValue(typed, s).substr(1);
-        options.search_path.reset();
-        if (!value.empty()) options.search_path = AddBackslash(value);
-        break;
+    if (need_prefix) {
+      if (const std::optional<std::string> name = ReportName(param)) {
+        options.output_name = PathValue(*name, UpCaseString(*name));
+        continue;
       }
-      case 'O':
-        options.overwrite = true;
-        break;
-      default:
-        options.output_name.reset();
-        if (!s.empty()) options.output_name = PathValue(typed, s);
-        break;
     }
+    const ParameterStop stop = ReadOption(param, clock, options);
+    if (stop != ParameterStop::kNone) return {stop, param};
   }
-  ApplyDefaults(context, options);
-  CheckDataFiles(context, *options.search_path);
+  return {};
+}
+
+void CompleteOptions(const Environment& env, FileSystem& fs, Console& console,
+                     RunOptions& options) {
+  ApplyDefaults(env, fs, options);
+  CheckDataFiles(fs, console, *options.search_path);
 }
 
 }  // namespace talvek

@@ -2,7 +2,6 @@
 #ifndef TALVEK_DRIVER_COMMAND_LINE_H_
 #define TALVEK_DRIVER_COMMAND_LINE_H_
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,22 +22,35 @@ struct RunOptions {
   bool overwrite = false;
 };
 
-struct CommandLineContext {
-  const std::vector<std::string>& args;  // without the program name
-  const Environment& env;
-  FileSystem& fs;
-  const Clock& clock;
-  Console& console;
-  std::function<void()> usage;
+// What ends the run before any data file is looked for.
+enum class ParameterStop {
+  kNone,           // every parameter was read
+  kUsage,          // "?": the usage text
+  kHelp,           // "--help", or "-h" where options need their prefix
+  kVersion,        // "--version"
+  kBadInterval,    // a D parameter that is no interval
+  kUnknownOption,  // where options need their prefix, one that is none of them
 };
 
-// Sets the options and checks that the data files can be found; otherwise ends the program.
-void ParseCommandLine(const CommandLineContext& context, RunOptions& options);
+struct ParameterResult {
+  ParameterStop stop = ParameterStop::kNone;
+  std::string param;  // the parameter that ended the reading, as typed
+};
+
+// Reads the parameters in order into the options, up to the first one that ends the run.
+// Asks the file system only whether directories exist.
+ParameterResult ReadParameters(const std::vector<std::string>& args, const Clock& clock,
+                               FileSystem& fs, RunOptions& options);
+
+// Fills in what the parameters left open and checks that the data files can be found;
+// otherwise ends the program.
+void CompleteOptions(const Environment& env, FileSystem& fs, Console& console, RunOptions& options);
 
 // Looks for the name in the current directory, then along the ';'-separated list.
 bool FindDataFile(FileSystem& fs, const std::string& search_path, const std::string& name);
 
-// "Con" in any letter case: the report goes to the console.
+// "Con" in any letter case, and "-" where options need their prefix: the report goes to the
+// console.
 bool IsConsoleName(const std::string& name);
 
 }  // namespace talvek

@@ -1,7 +1,9 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "base/platform.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
 #include "calendar/text_utils.h"
@@ -10,6 +12,7 @@
 #include "testing/map_environment.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
+#include "testing/temp_dir.h"
 
 namespace talvek {
 namespace {
@@ -26,16 +29,20 @@ class CommandLineTest : public ::testing::Test {
     }
   }
 
-  // Parses the parameters; the exit code, or -1 when parsing returned.
-  int Parse(std::vector<std::string> args) {
+  // Reads the parameters; when they end the run, what ends it.
+  ParameterResult Read(std::vector<std::string> args, FileSystem* fs = nullptr) {
     options_ = RunOptions();
-    args_ = std::move(args);
-    const CommandLineContext context{args_,  env_,     fs_,
-                                     clock_, console_, [this] { console_.Write("<usage>\r\n"); }};
-    return ExitCodeOf([&] { ParseCommandLine(context, options_); });
+    return ReadParameters(args, clock_, fs != nullptr ? *fs : fs_, options_);
   }
 
-  std::vector<std::string> args_;
+  // Reads the parameters, which must not end the run, then completes the options; the exit
+  // code, or -1 when that returned.
+  int Parse(std::vector<std::string> args) {
+    const ParameterResult result = Read(args);
+    EXPECT_EQ(result.stop, ParameterStop::kNone) << result.param;
+    return ExitCodeOf([&] { CompleteOptions(env_, fs_, console_, options_); });
+  }
+
   MemoryFileSystem fs_;
   MapEnvironment env_;
   FixedClock clock_;
@@ -62,7 +69,6 @@ TEST_F(CommandLineTest, Intervals) {
   } cases[] = {
       {"/d14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994)},
       {"-D14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994)},
-      {"D14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994)},
       {"/D14-10-1994,31-10-1994", D(14, 10, 1994), D(31, 10, 1994)},
       {"/D01-01-00,31-12-79", D(1, 1, 2000), D(31, 12, 2079)},
       {"/D31-10-94,14-10-94", D(31, 10, 1994), D(14, 10, 1994)},    // accepted; selects nothing
@@ -78,63 +84,169 @@ TEST_F(CommandLineTest, Intervals) {
       {"/DCY", D(1, 1, 2026), D(31, 12, 2026)},
       {"/DPY", D(1, 1, 2025), D(31, 12, 2025)},
   };
-  for (const auto& c : cases) {
-    ASSERT_EQ(Parse({c.param}), -1) << c.param << console_.text();
-    EXPECT_EQ(options_.start, c.start) << c.param;
-    EXPECT_EQ(options_.stop, c.stop) << c.param;
+  for (const char* target : {"Linux", "DOS"}) {
+    const ScopedTraits traits(*FindTarget(target));
+    for (const auto& c : cases) {
+      EXPECT_EQ(Read({c.param}).stop, ParameterStop::kNone) << target << " " << c.param;
+      EXPECT_EQ(options_.start, c.start) << c.param;
+      EXPECT_EQ(options_.stop, c.stop) << c.param;
+    }
   }
+  // Without a prefix only the DOS programs take it for the option.
+  const ScopedTraits dos(*FindTarget("DOS"));
+  EXPECT_EQ(Read({"D14-10-94,31-10-94"}).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.start, D(14, 10, 1994));
 }
 
-TEST_F(CommandLineTest, IntervalErrors) {
+TEST_F(CommandLineTest, IntervalErrorsNameTheParameterAsTyped) {
   for (const char* param :
        {"/Dxx", "/DCWX", "/D14-10-94,5-1-95", "/D14-10-94/31-10-94", "/D14-10-94,31-13-94", "/D",
-        "/D14-10-94", "data.txt", "/D14-10-1994,31-10-94", "/D14-10-94,31-10-1994",
-        "/D1x-10-94,31-10-94", "/D14-10-1994/31-10-1994", "/D31-02-1995,01-03-1995"}) {
-    console_.Clear();
-    EXPECT_EQ(Parse({param}), kExitBadInput) << param;
-    EXPECT_EQ(console_.text(), std::string("<usage>\r\nError date interval: ") + param + "\r\n");
+        "-d", "/D14-10-94", "/D14-10-1994,31-10-94", "/D14-10-94,31-10-1994", "/D1x-10-94,31-10-94",
+        "/D14-10-1994/31-10-1994", "/D31-02-1995,01-03-1995"}) {
+    const ParameterResult result = Read({param, "?"});
+    EXPECT_EQ(result.stop, ParameterStop::kBadInterval) << param;
+    EXPECT_EQ(result.param, param);
   }
 }
 
-TEST_F(CommandLineTest, OptionsAndOutputName) {
-  ASSERT_EQ(Parse({"report.txt"}), -1);
-  EXPECT_EQ(options_.output_name, "report.txt");  // as typed on Linux
-  ASSERT_EQ(Parse({"out.txt"}), -1);
-  EXPECT_TRUE(options_.overwrite);
-  EXPECT_EQ(options_.output_name, "Con");
-  ASSERT_EQ(Parse({"/Oxyz", "-x/Report.Txt"}), -1);
-  EXPECT_TRUE(options_.overwrite);
-  EXPECT_EQ(options_.output_name, "x/Report.Txt");
-  ASSERT_EQ(Parse({"first", "/"}), -1);  // a lone "/" clears the name
-  EXPECT_EQ(options_.output_name, "Con");
-  ASSERT_EQ(Parse({"/I14-10-1994,31-10-1994"}), -1);
-  EXPECT_EQ(options_.output_name, "I14-10-1994,31-10-1994");
-  ASSERT_EQ(Parse({"--foo"}), -1);
-  EXPECT_EQ(options_.output_name, "-foo");
+// Where options need their prefix (Linux, Win32) and where any parameter that starts with an
+// option letter is that option (DOS, DPMI, OS2).
+TEST_F(CommandLineTest, WhatEachTargetTakesForAnOption) {
+  const struct {
+    std::vector<std::string> args;
+    ParameterStop native_stop;
+    const char* native_output;  // null: not given
+    ParameterStop dos_stop;
+    const char* dos_output;
+  } cases[] = {
+      {{"october.rep"}, ParameterStop::kNone, "october.rep", ParameterStop::kNone, nullptr},
+      {{"daily.rep"}, ParameterStop::kNone, "daily.rep", ParameterStop::kBadInterval, nullptr},
+      {{"prev.rep"}, ParameterStop::kNone, "prev.rep", ParameterStop::kNone, nullptr},
+      {{"report.txt"}, ParameterStop::kNone, "report.txt", ParameterStop::kNone, "REPORT.TXT"},
+      {{"contest.rep"}, ParameterStop::kNone, "contest.rep", ParameterStop::kNone, "CONTEST.REP"},
+      {{"-"}, ParameterStop::kNone, "-", ParameterStop::kNone, nullptr},
+      {{"first", "/"}, ParameterStop::kUnknownOption, "first", ParameterStop::kNone, nullptr},
+      {{"-q"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "Q"},
+      {{"-v"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "V"},
+      {{"--verbose"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-VERBOSE"},
+      {{"/x", "/Dxx"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kBadInterval, "X"},
+      {{"-h"}, ParameterStop::kHelp, nullptr, ParameterStop::kNone, "H"},
+      {{"--help", "/Dxx"}, ParameterStop::kHelp, nullptr, ParameterStop::kUsage, nullptr},
+      {{"--version", "-q"}, ParameterStop::kVersion, nullptr, ParameterStop::kVersion, nullptr},
+      {{"?"}, ParameterStop::kUsage, nullptr, ParameterStop::kUsage, nullptr},
+      {{"-?", "-q"}, ParameterStop::kUsage, nullptr, ParameterStop::kUsage, nullptr},
+      {{"/?x"}, ParameterStop::kUsage, nullptr, ParameterStop::kUsage, nullptr},
+      {{"?x"}, ParameterStop::kNone, "?x", ParameterStop::kUsage, nullptr},
+      {{"/Oxyz", "-x/Report.Txt"},
+       ParameterStop::kUnknownOption,
+       nullptr,
+       ParameterStop::kNone,
+       "X/REPORT.TXT"},
+      {{"/I14-10-1994,31-10-1994"},
+       ParameterStop::kUnknownOption,
+       nullptr,
+       ParameterStop::kNone,
+       "I14-10-1994,31-10-1994"},
+      {{"--foo"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-FOO"},
+  };
+  NoDosServices no_dos;
+  InitCountryCase(no_dos);
+  for (const auto& c : cases) {
+    for (const char* target : {"Linux", "DOS"}) {
+      const ScopedTraits traits(*FindTarget(target));
+      const bool native = Traits().options_need_prefix;
+      const ParameterResult result = Read(c.args);
+      const char* output = native ? c.native_output : c.dos_output;
+      SCOPED_TRACE(testing::Message() << target << " " << c.args[0]);
+      EXPECT_EQ(result.stop, native ? c.native_stop : c.dos_stop);
+      EXPECT_EQ(options_.output_name.value_or("<none>"), output != nullptr ? output : "<none>");
+    }
+  }
 }
 
-TEST_F(CommandLineTest, AbsolutePathsNameTheReport) {
-  ASSERT_EQ(Parse({"/var/log/fido/talvek.rep"}), -1);
-  EXPECT_EQ(options_.output_name, "/var/log/fido/talvek.rep");
-  ASSERT_EQ(Parse({"-/dev/full"}), -1);
-  EXPECT_EQ(options_.output_name, "/dev/full");
-  ASSERT_EQ(Parse({"/Dcw", "/O", "/tmp"}), -1);
+TEST_F(CommandLineTest, OptionLettersStillWorkWithTheirPrefix) {
+  ASSERT_EQ(Read({"/Oxyz", "-o", "/PSrv/Data", "-d14-10-94,31-10-94", "x.rep"}).stop,
+            ParameterStop::kNone);
   EXPECT_TRUE(options_.overwrite);
-  EXPECT_EQ(options_.output_name, "tmp");  // no further "/": an ordinary name
-  fs_.files["/srv/allfix/fareas.fix"] = "";
-  ASSERT_EQ(Parse({"/P/srv/allfix/"}), -1);
-  EXPECT_EQ(options_.search_path, "/srv/allfix/");
-  ASSERT_EQ(Parse({"/D01/12/26,21/12/26"}), -1);  // still the D option
+  EXPECT_EQ(options_.search_path, "Srv/Data/");
+  EXPECT_EQ(options_.start, D(14, 10, 1994));
+  EXPECT_EQ(options_.output_name, "x.rep");
+  // The DOS programs: "out.txt" is the O option, "p.txt" the P option.
+  const ScopedTraits dos(*FindTarget("DOS"));
+  ASSERT_EQ(Read({"out.txt", "p.txt"}).stop, ParameterStop::kNone);
+  EXPECT_TRUE(options_.overwrite);
+  EXPECT_EQ(options_.search_path, ".TXT\\");
+  EXPECT_FALSE(options_.output_name.has_value());
+}
+
+TEST_F(CommandLineTest, TheStopNamesTheParameterAsTyped) {
+  const ParameterResult unknown = Read({"/Dcw", "--Verbose", "-q"});
+  EXPECT_EQ(unknown.stop, ParameterStop::kUnknownOption);
+  EXPECT_EQ(unknown.param, "--Verbose");
+  const ParameterResult interval = Read({"-q.rep", "-DcwX"});
+  EXPECT_EQ(interval.stop, ParameterStop::kUnknownOption);
+  EXPECT_EQ(interval.param, "-q.rep");
+  EXPECT_EQ(Read({"x.rep", "-DcwX", "-q"}).param, "-DcwX");
+}
+
+// A parameter "/dir/..." names the report file when /dir is an existing directory, whatever
+// the rest of it names; otherwise it is an option. Checked on the host's own directories.
+TEST_F(CommandLineTest, RootedPathsByTheirFirstDirectory) {
+  const TempDir dir;  // under /tmp
+  ASSERT_EQ(dir.path().rfind("/tmp/", 0), 0u) << dir.path();
+  ::mkdir(dir.File("sub").c_str(), 0777);
+  std::unique_ptr<FileSystem> host = MakeHostFileSystem();
+  struct stat st;
+  ASSERT_EQ(::stat("/P", &st), -1);
+  ASSERT_EQ(::stat("/D01", &st), -1);
+  const struct {
+    std::string param;
+    bool path;  // names the report file
+    ParameterStop stop;
+  } cases[] = {
+      {"/dev/null", true, ParameterStop::kNone},
+      {dir.File("sub/talvek.rep"), true, ParameterStop::kNone},
+      // The first directory exists, the one below it does not: still a path.
+      {dir.File("no/such/talvek.rep"), true, ParameterStop::kNone},
+      // What follows the first is an existing directory, the first is none: an option.
+      {"/P" + dir.File("sub/"), false, ParameterStop::kNone},
+      {"/P/srv/allfix/", false, ParameterStop::kNone},
+      {"/D01/12/26,21/12/26", false, ParameterStop::kNone},
+      {"/Dcw", false, ParameterStop::kNone},
+      {"/O", false, ParameterStop::kNone},
+      {"/?/tmp", false, ParameterStop::kUsage},
+      {"/x" + dir.path(), false, ParameterStop::kUnknownOption},
+      {"/tmp", false, ParameterStop::kUnknownOption},  // no further "/"
+  };
+  for (const auto& c : cases) {
+    const ParameterResult result = Read({c.param}, host.get());
+    EXPECT_EQ(result.stop, c.stop) << c.param;
+    EXPECT_EQ(options_.output_name.value_or("<none>"), c.path ? c.param : "<none>") << c.param;
+  }
+  EXPECT_EQ(Read({"/P" + dir.File("sub/")}, host.get()).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.search_path, dir.File("sub/"));
+  EXPECT_EQ(Read({"/D01/12/26,21/12/26"}, host.get()).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.start, D(1, 12, 2026));
-  EXPECT_EQ(options_.output_name, "Con");
+  // "-/..." is always a path.
+  EXPECT_EQ(Read({"-/P/new/talvek.rep"}, host.get()).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.output_name, "/P/new/talvek.rep");
+  // A file is no directory.
+  fs_.files["/P"] = "";
+  EXPECT_EQ(Read({"/P/srv/allfix/"}).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.search_path, "/srv/allfix/");
+  // Where "/" starts options only, as on DOS and Win32, /dev/null is the D option.
+  for (const char* target : {"DOS", "Win32"}) {
+    const ScopedTraits traits(*FindTarget(target));
+    EXPECT_EQ(Read({"/dev/null"}, host.get()).stop, ParameterStop::kBadInterval) << target;
+  }
 }
 
 TEST_F(CommandLineTest, SearchPath) {
-  ASSERT_EQ(Parse({"p.txt"}), -1);
-  EXPECT_EQ(options_.search_path, ".txt/");
+  ASSERT_EQ(Read({"/PSrv/Data", "/P"}).stop, ParameterStop::kNone);
+  EXPECT_FALSE(options_.search_path.has_value());  // /P alone: the default again
   ASSERT_EQ(Parse({"/PSrv/Data", "/P"}), -1);
-  EXPECT_EQ(options_.search_path, "/work/");  // /P alone: the default again
-  ASSERT_EQ(Parse({"/Pa", "/Pb/"}), -1);
+  EXPECT_EQ(options_.search_path, "/work/");
+  ASSERT_EQ(Read({"/Pa", "/Pb/"}).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.search_path, "b/");
 }
 
@@ -162,38 +274,36 @@ TEST_F(CommandLineTest, DosTargetsUpperCaseAndUseBackslashes) {
   const ScopedTraits dos(*FindTarget("DOS"));
   NoDosServices no_dos;
   InitCountryCase(no_dos);
-  ASSERT_EQ(Parse({"/PC:", "report.txt"}), -1);
+  ASSERT_EQ(Read({"/PC:", "report.txt"}).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.search_path, "C:");
   EXPECT_EQ(options_.output_name, "REPORT.TXT");
-  ASSERT_EQ(Parse({"/PC:\\ALLFIX", "/Pd:\\fix"}), -1);
+  ASSERT_EQ(Read({"/PC:\\ALLFIX", "/Pd:\\fix"}).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.search_path, "D:\\FIX\\");
-  ASSERT_EQ(Parse({"/var/log/x"}), -1);  // no absolute POSIX paths here
-  EXPECT_EQ(options_.output_name, "VAR/LOG/X");
-}
-
-TEST_F(CommandLineTest, HelpAndVersion) {
-  for (const char* param : {"?", "/?", "-?", "--help"}) {
-    console_.Clear();
-    EXPECT_EQ(Parse({param, "/Dxx"}), kExitOk) << param;
-    EXPECT_EQ(console_.text(), "<usage>\r\n");
-  }
-  console_.Clear();
-  EXPECT_EQ(Parse({"/Dxx", "?"}), kExitBadInput);
-  console_.Clear();
-  EXPECT_EQ(Parse({"--version"}), kExitOk);
-  EXPECT_EQ(console_.text(), "");
+  ASSERT_EQ(Read({"-/var/log/x"}).stop, ParameterStop::kNone);  // no absolute POSIX paths
+  EXPECT_EQ(options_.output_name, "/VAR/LOG/X");
 }
 
 TEST_F(CommandLineTest, MissingDataFilesInTheirOrder) {
-  const char* messages[] = {"File fares.fix not found.\r\n", "File statfile.fix not found.\r\n",
-                            "File statfile.idx not found.\r\n"};
+  const char* messages[] = {"File fares.fix not found.", "File statfile.fix not found.",
+                            "File statfile.idx not found."};
   const char* files[] = {"fareas.fix", "statfile.fix", "statfile.idx"};
   fs_.files.clear();
+  env_.vars["ALLFIX"] = "/srv/allfix";
+  fs_.files["/srv/allfix/other.fix"] = "";
   for (int present = 0; present < 3; ++present) {
+    {
+      const ScopedTraits dos(*FindTarget("DOS"));
+      console_.Clear();
+      EXPECT_EQ(Parse({}), kExitBadInput);
+      EXPECT_EQ(console_.out(), std::string(messages[present]) + "\r\n");
+    }
+    // Where errors are explained, the directory searched follows.
     console_.Clear();
     EXPECT_EQ(Parse({}), kExitBadInput);
-    EXPECT_EQ(console_.text(), messages[present]);
-    fs_.files[std::string("/work/") + files[present]] = "";
+    EXPECT_EQ(console_.err(), std::string(messages[present]) + "\ntalvek: /srv/allfix/" +
+                                  files[present] + ": No such file or directory\n");
+    EXPECT_EQ(console_.out(), "");
+    fs_.files[std::string("/work/") + files[present]] = "";  // found in the current directory
   }
   EXPECT_EQ(Parse({}), -1);
 }
@@ -207,6 +317,18 @@ TEST_F(CommandLineTest, FindDataFileSearchesTheCurrentDirectoryThenTheList) {
   EXPECT_TRUE(FindDataFile(fs, "/a;/b", "there.fix"));
   EXPECT_TRUE(FindDataFile(fs, "/a;/b/;/c", "last.fix"));
   EXPECT_FALSE(FindDataFile(fs, "/a;/b", "last.fix"));
+}
+
+TEST_F(CommandLineTest, ConsoleNames) {
+  for (const char* target : {"Linux", "DOS"}) {
+    const ScopedTraits traits(*FindTarget(target));
+    for (const char* name : {"Con", "CON", "con", "cOn"}) EXPECT_TRUE(IsConsoleName(name));
+    for (const char* name : {"contest.rep", "Cons", "co", "Con.rep", "xCon", "", "--"}) {
+      EXPECT_FALSE(IsConsoleName(name)) << name;
+    }
+    // A lone "-" where options need their prefix; elsewhere "/-" names a file "-".
+    EXPECT_EQ(IsConsoleName("-"), Traits().options_need_prefix) << target;
+  }
 }
 
 }  // namespace

@@ -15,12 +15,17 @@ namespace {
 constexpr char kEofMark = 0x1A;
 constexpr int64_t kEofMarkWindow = 128;
 
-[[noreturn]] void CannotCreate(Console& console, int error) {
-  Fatal(console, "Can't create output file. Error=" + std::to_string(error), kExitIoError);
+// The name that the explaining line gives a report sent to the console.
+constexpr std::string_view kStandardOutput = "standard output";
+
+[[noreturn]] void CannotCreate(FileSystem& fs, Console& console, std::string_view name, int error) {
+  Fatal(console, "Can't create output file. Error=" + std::to_string(error),
+        {name, fs.ErrorText(error)}, kExitIoError);
 }
 
-[[noreturn]] void CannotWrite(Console& console, int error) {
-  Fatal(console, "Can't write output file. Error=" + std::to_string(error), kExitIoError);
+[[noreturn]] void CannotWrite(FileSystem& fs, Console& console, std::string_view name, int error) {
+  Fatal(console, "Can't write output file. Error=" + std::to_string(error),
+        {name, fs.ErrorText(error)}, kExitIoError);
 }
 
 // Whether the report would land on a data file of the run: the same file under any name, or
@@ -71,18 +76,19 @@ int CutEofMark(ReportFile& file, int64_t& length, std::string& tail) {
 
 // Appends the document in one piece; when that fails, the file is cut back to what it held
 // before, a cut end-of-file mark included.
-void AppendWhole(ReportFile& file, Console& console, std::string_view document) {
+void AppendWhole(FileSystem& fs, ReportFile& file, Console& console, const std::string& name,
+                 std::string_view document) {
   // Only a length that was measured is ever cut back to.
   int64_t former_length = 0;
   std::string cut_tail;
   int error = file.Size(former_length);
   if (error == 0 && Traits().cut_eof_mark) error = CutEofMark(file, former_length, cut_tail);
-  if (error != 0) CannotWrite(console, error);
+  if (error != 0) CannotWrite(fs, console, name, error);
   error = file.Write(document);
   if (error == 0) error = file.Close();
   if (error != 0) {
     if (file.Truncate(former_length) == 0 && !cut_tail.empty()) file.Write(cut_tail);
-    CannotWrite(console, error);
+    CannotWrite(fs, console, name, error);
   }
 }
 
@@ -91,8 +97,8 @@ void AppendWhole(ReportFile& file, Console& console, std::string_view document) 
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
                        const std::string& data_directory, std::string_view document) {
   if (IsConsoleName(name)) {
-    const int error = console.WriteChecked(document);
-    if (error != 0) CannotWrite(console, error);
+    const int error = console.WriteStandardOutput(document);
+    if (error != 0) CannotWrite(fs, console, kStandardOutput, error);
     return;
   }
   if (IsDataFile(fs, name, data_directory)) {
@@ -101,16 +107,16 @@ void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name
   int error = 0;
   const std::unique_ptr<ReportFile> file =
       overwrite ? fs.Replace(name, error) : fs.OpenAppend(name, error);
-  if (!file) CannotCreate(console, error);
+  if (!file) CannotCreate(fs, console, name, error);
   if (!overwrite && file->IsRegular()) {
-    AppendWhole(*file, console, document);
+    AppendWhole(fs, *file, console, name, document);
     return;
   }
   // A replacement takes the former file's place only when it is closed; a device or a pipe
   // takes what it is given.
   error = file->Write(document);
   if (error == 0) error = file->Close();
-  if (error != 0) CannotWrite(console, error);
+  if (error != 0) CannotWrite(fs, console, name, error);
 }
 
 }  // namespace talvek

@@ -33,17 +33,37 @@ TEST_F(ReportOutputTest, AppendsCreatesAndReplaces) {
   EXPECT_EQ(console_.text(), "");
 }
 
-TEST_F(ReportOutputTest, ConInAnyCaseIsTheConsole) {
-  for (const char* name : {"Con", "CON", "con"}) {
+TEST_F(ReportOutputTest, ConInAnyCaseAndALoneDashAreTheConsole) {
+  for (const char* name : {"Con", "CON", "con", "-"}) {
     console_.Clear();
     EXPECT_EQ(Write(name, true, "doc\r\n"), -1);
-    EXPECT_EQ(console_.text(), "doc\r\n");
+    EXPECT_EQ(console_.out(), "doc\r\n");
+    EXPECT_EQ(console_.err(), "");
   }
   EXPECT_TRUE(fs_.files.empty());
-  console_.FailChecked(32);
-  console_.Clear();
+  for (const char* name : {"contest.rep", "Cons", "co"}) {
+    EXPECT_EQ(Write(name, true, "doc\r\n"), -1);
+    EXPECT_EQ(fs_.File(name), "doc\r\n") << name;
+  }
+  EXPECT_EQ(fs_.files.size(), 3u);
+  EXPECT_EQ(console_.out(), "doc\r\n");
+  // Where options need no prefix, "-" reaches here only from "/-", a file of that name.
+  const ScopedTraits dos(*FindTarget("DOS"));
+  EXPECT_EQ(Write("-", true, "dos\r\n"), -1);
+  EXPECT_EQ(fs_.File("-"), "dos\r\n");
+}
+
+TEST_F(ReportOutputTest, AFailedWriteToTheConsole) {
+  console_.FailNextOutput(32);
   EXPECT_EQ(Write("Con", false, "doc\r\n"), kExitIoError);
-  EXPECT_EQ(console_.text(), "Can't write output file. Error=32\r\n");
+  EXPECT_EQ(console_.err(),
+            "Can't write output file. Error=32\ntalvek: standard output: Broken pipe\n");
+  EXPECT_EQ(console_.out(), "");
+  const ScopedTraits dos(*FindTarget("DOS"));
+  console_.Clear();
+  console_.FailNextOutput(32);
+  EXPECT_EQ(Write("Con", false, "doc\r\n"), kExitIoError);
+  EXPECT_EQ(console_.out(), "Can't write output file. Error=32\r\n");
 }
 
 TEST_F(ReportOutputTest, AFailedWriteLeavesTheOldContent) {
@@ -52,7 +72,8 @@ TEST_F(ReportOutputTest, AFailedWriteLeavesTheOldContent) {
     fs_.files["/r/old.txt"] = "old report\r\n";
     fs_.write_limit = 20;  // the disk fills half-way through
     EXPECT_EQ(Write("/r/old.txt", overwrite, std::string(100, 'n')), kExitIoError);
-    EXPECT_EQ(console_.text(), "Can't write output file. Error=28\r\n");
+    EXPECT_EQ(console_.err(),
+              "Can't write output file. Error=28\ntalvek: /r/old.txt: No space left on device\n");
     EXPECT_EQ(fs_.files["/r/old.txt"], "old report\r\n") << overwrite;
   }
   // A replacement that fails leaves no file where there was none.
@@ -69,25 +90,38 @@ TEST_F(ReportOutputTest, FailuresLeaveAnExistingFileAsItWas) {
     int MemoryFileSystem::*fault;
     int error;
     const char* message;
+    const char* reason;
     bool appending_only;  // a replacement is not measured
   } cases[] = {
-      {"close", &MemoryFileSystem::close_error, 5, "Can't write output file. Error=5\r\n", false},
-      {"size", &MemoryFileSystem::size_error, 5, "Can't write output file. Error=5\r\n", true},
-      {"open", &MemoryFileSystem::open_report_error, 13, "Can't create output file. Error=13\r\n",
-       false},
+      {"close", &MemoryFileSystem::close_error, 5, "Can't write output file. Error=5",
+       "Input/output error", false},
+      {"size", &MemoryFileSystem::size_error, 5, "Can't write output file. Error=5",
+       "Input/output error", true},
+      {"open", &MemoryFileSystem::open_report_error, 13, "Can't create output file. Error=13",
+       "Permission denied", false},
   };
-  for (const auto& c : cases) {
-    for (const bool overwrite : {false, true}) {
-      if (overwrite && c.appending_only) continue;
-      MemoryFileSystem fs;
-      StringConsole console;
-      fs.files["/r/old.txt"] = "old\r\n";
-      fs.*c.fault = c.error;
-      const int code = ExitCodeOf(
-          [&] { WriteReportOutput(fs, console, "/r/old.txt", overwrite, "/data/", "new\r\n"); });
-      EXPECT_EQ(code, kExitIoError) << c.what << overwrite;
-      EXPECT_EQ(console.text(), c.message) << c.what << overwrite;
-      EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what << overwrite;
+  for (const char* target : {"DOS", "Linux"}) {
+    const ScopedTraits traits(*FindTarget(target));
+    for (const auto& c : cases) {
+      for (const bool overwrite : {false, true}) {
+        if (overwrite && c.appending_only) continue;
+        MemoryFileSystem fs;
+        StringConsole console;
+        fs.files["/r/old.txt"] = "old\r\n";
+        fs.*c.fault = c.error;
+        const int code = ExitCodeOf(
+            [&] { WriteReportOutput(fs, console, "/r/old.txt", overwrite, "/data/", "new\r\n"); });
+        EXPECT_EQ(code, kExitIoError) << c.what << overwrite;
+        // The DOS programs write the line alone on standard output.
+        if (Traits().target == Target::kDos) {
+          EXPECT_EQ(console.out(), c.message + std::string("\r\n")) << c.what << overwrite;
+        } else {
+          EXPECT_EQ(console.err(),
+                    c.message + std::string("\ntalvek: /r/old.txt: ") + c.reason + "\n")
+              << c.what << overwrite;
+        }
+        EXPECT_EQ(fs.files["/r/old.txt"], "old\r\n") << c.what << overwrite;
+      }
     }
   }
 }
@@ -119,7 +153,7 @@ TEST_F(ReportOutputTest, NeverLandsOnADataFile) {
       const int code = ExitCodeOf(
           [&] { WriteReportOutput(fs, console, c.name, overwrite, "/data/", "report\r\n"); });
       EXPECT_EQ(code, kExitIoError) << c.name;
-      EXPECT_EQ(console.text(), std::string("Output file is a data file: ") + c.name + "\r\n");
+      EXPECT_EQ(console.err(), std::string("Output file is a data file: ") + c.name + "\n");
       EXPECT_EQ(fs.files, before) << c.name;
     }
   }

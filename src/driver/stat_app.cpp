@@ -1,6 +1,5 @@
 #include "driver/stat_app.h"
 
-#include <array>
 #include <new>
 #include <string_view>
 
@@ -10,50 +9,63 @@
 #include "base/target_traits.h"
 #include "calendar/day_number.h"
 #include "calendar/text_utils.h"
-#include "driver/build_info.h"
+#include "driver/help_text.h"
 #include "driver/report_document.h"
 #include "driver/report_output.h"
 
 namespace talvek {
-namespace {
-
-constexpr std::array<std::string_view, 19> kUsage = {
-    "TALVEK [/D...] [/P...] [/O] [OutputFileName]",
-    "",
-    "  /D - Date interval:",
-    "       All               - Full statistic (default)",
-    "       CW                - Current week",
-    "       PW                - Previous week",
-    "       CM                - Current month",
-    "       PM                - Previous month",
-    "       CY                - Current year",
-    "       PY                - Previous year",
-    "       dd-mm-yy,DD-MM-YY - Start date dd-mm-yy, Stop date DD-MM-YY",
-    "     Example: /D14-10-1994,31-10-1994",
-    "",
-    "  /O - owerwrite statistic file",
-    "",
-    "  /P - Path for search statistics files",
-    "     Example: /PE:\\ALLFIX",
-    "",
-    "  OutputFileName - name file for store statistic, default - screen",
-};
-
-}  // namespace
-
 void StatApp::Banner() {
-  platform_.console.WriteLine("TALVEK v." + std::string(Traits().version_tag) + " " +
-                              std::string(Attribution()));
+  platform_.console.MessageLine(BannerLine());
 }
 
-void StatApp::Usage() {
-  for (std::string_view line : kUsage) platform_.console.WriteLine(line);
+void StatApp::Usage(bool asked) {
+  Console& console = platform_.console;
+  for (std::string_view line : UsageLines()) {
+    if (asked) {
+      console.OutputLine(line);
+    } else {
+      console.MessageLine(line);
+    }
+  }
+}
+
+void StatApp::Help() {
+  for (std::string_view line : HelpLines(Traits().help_style)) {
+    platform_.console.OutputLine(line);
+  }
 }
 
 void StatApp::ParseCommandLine() {
-  const CommandLineContext context{platform_.args,  platform_.env,     platform_.fs,
-                                   platform_.clock, platform_.console, [this] { Usage(); }};
-  talvek::ParseCommandLine(context, Options);
+  Console& console = platform_.console;
+  const ParameterResult parameters =
+      ReadParameters(platform_.args, platform_.clock, platform_.fs, Options);
+  // The help, and the version, stand alone on standard output; every other run begins with
+  // the banner.
+  switch (parameters.stop) {
+    case ParameterStop::kHelp:
+      Help();
+      EndProgram(kExitOk);
+    case ParameterStop::kVersion:
+      console.OutputLine(BannerLine());
+      EndProgram(kExitOk);
+    default:
+      break;
+  }
+  Banner();
+  switch (parameters.stop) {
+    case ParameterStop::kUsage:
+      Usage(true);
+      EndProgram(kExitOk);
+    case ParameterStop::kBadInterval:
+      Usage(false);
+      Fatal(console, "Error date interval: " + parameters.param, kExitBadInput);
+    case ParameterStop::kUnknownOption:
+      Usage(false);
+      Fatal(console, "Unknown option: " + parameters.param, kExitBadInput);
+    default:
+      break;
+  }
+  CompleteOptions(platform_.env, platform_.fs, console, Options);
 }
 
 void StatApp::ReadHistory(DataStream& stream) {
@@ -63,8 +75,7 @@ void StatApp::ReadHistory(DataStream& stream) {
 }
 
 void StatApp::Run() {
-  Banner();
-  ParseCommandLine();
+  ParseCommandLine();  // with the banner
   {
     DataStream areas(platform_.fs, platform_.console,
                      *Options.search_path + std::string(kAreaListFile.opened_as));
@@ -94,7 +105,7 @@ int RunProgram(Platform& platform) {
   } catch (const ProgramExit& exit) {
     code = exit.code;
   } catch (const std::bad_alloc&) {
-    platform.console.WriteLine("Not enought memory.");
+    platform.console.MessageLine("Not enought memory.");
     code = kExitNoMemory;
   }
   platform.console.Flush();

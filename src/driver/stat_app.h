@@ -19,7 +19,10 @@ class StatApp {
   StatApp& operator=(const StatApp&) = delete;
 
   void Banner();
-  void Usage();
+  // To standard output when it was asked for, otherwise with the messages.
+  void Usage(bool asked);
+  void Help();
+  // Writes the banner first, unless the parameters ask for the help or the version.
   void ParseCommandLine();
   void ReadHistory(DataStream& stream);
   void Run();

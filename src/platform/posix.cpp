@@ -36,55 +36,57 @@ bool WriteAll(int fd, const char* data, size_t size, int& error) {
   return true;
 }
 
-// Standard output, buffered; a terminal sees every write at once so that progress shows.
+// Standard output is written at once: a report sent there must learn of a failed write, and
+// a line asked for is never left behind. Messages are kept in a buffer until standard output
+// is written or the buffer is full, or at once on a terminal, where progress must show; so
+// both streams leave in the order written.
 class PosixConsole : public Console {
  public:
-  PosixConsole() : interactive_(::isatty(STDOUT_FILENO) == 1) {}
+  PosixConsole() : error_is_terminal_(::isatty(STDERR_FILENO) == 1) {}
   ~PosixConsole() override;
 
-  void Write(std::string_view text) override {
+  int WriteStandardOutput(std::string_view text) override {
+    Flush();
+    int error = 0;
+    WriteAll(STDOUT_FILENO, text.data(), text.size(), error);
+    return error;
+  }
+
+  void WriteStandardError(std::string_view text) override {
     if (length_ + text.size() > sizeof buffer_) Flush();
     if (text.size() > sizeof buffer_) {
       int ignored = 0;
-      WriteAll(STDOUT_FILENO, text.data(), text.size(), ignored);
+      WriteAll(STDERR_FILENO, text.data(), text.size(), ignored);
       return;
     }
     std::memcpy(buffer_ + length_, text.data(), text.size());
     length_ += text.size();
-    if (interactive_) Flush();
+    if (error_is_terminal_) Flush();
   }
 
-  int WriteChecked(std::string_view text) override {
-    int error = FlushChecked();
-    if (error == 0) WriteAll(STDOUT_FILENO, text.data(), text.size(), error);
-    return error;
-  }
+  bool StandardErrorIsTerminal() override { return error_is_terminal_; }
 
-  void Flush() override { FlushChecked(); }
+  void Flush() override {
+    FlushForExit();
+    length_ = 0;
+  }
 
   // For a signal handler that ends the program: only a system call, no state changes.
   void FlushForExit() const {
     int ignored = 0;
-    WriteAll(STDOUT_FILENO, buffer_, length_, ignored);
+    WriteAll(STDERR_FILENO, buffer_, length_, ignored);
   }
 
  private:
-  int FlushChecked() {
-    int error = 0;
-    WriteAll(STDOUT_FILENO, buffer_, length_, error);
-    length_ = 0;
-    return error;
-  }
-
-  bool interactive_;
-  char buffer_[1 << 16];
+  bool error_is_terminal_;
+  char buffer_[1 << 16];  // messages not yet written
   size_t length_ = 0;
 };
 
 // The pages of a mapped window are read when they are first touched. When that read fails,
 // with an I/O error or because the file was cut short since it was mapped, the kernel raises
 // SIGBUS where a read call would have failed; the handler then ends the program as the
-// stream's error does: the console output so far, the stream error line, exit code 2.
+// stream's error does: the console output so far, the stream error lines, exit code 2.
 namespace bus_error {
 
 struct Window {
@@ -92,18 +94,19 @@ struct Window {
   size_t length = 0;
   int fd = -1;
   int64_t offset = 0;  // in the file, of begin
+  // Made when the window is mapped, for the handler may only make system calls.
+  int message_fd = STDOUT_FILENO;
+  std::string past_end_text;
+  std::string failed_read_text;
 };
 
 constexpr size_t kMaxWindows = 8;
 Window windows[kMaxWindows];
 const PosixConsole* console = nullptr;  // the program's, when there is one
-// Made before the handler can run: it may only make system calls.
-std::string past_end_line;
-std::string failed_read_line;
 
-void WriteLine(const std::string& line) {
+void Write(int fd, const std::string& text) {
   int ignored = 0;
-  WriteAll(STDOUT_FILENO, line.data(), line.size(), ignored);
+  WriteAll(fd, text.data(), text.size(), ignored);
 }
 
 void Handle(int, siginfo_t* info, void*) {
@@ -114,7 +117,7 @@ void Handle(int, siginfo_t* info, void*) {
     const int64_t at = w.offset + (address - w.begin);
     const bool past_end = ::fstat(w.fd, &st) == 0 && st.st_size <= at;
     if (console != nullptr) console->FlushForExit();
-    WriteLine(past_end ? past_end_line : failed_read_line);
+    Write(w.message_fd, past_end ? w.past_end_text : w.failed_read_text);
     ::_exit(kExitIoError);
   }
   // Not in a window: the fault repeats with the default action.
@@ -123,8 +126,6 @@ void Handle(int, siginfo_t* info, void*) {
 
 bool Install() {
   static const bool installed = [] {
-    past_end_line = StreamErrorLine(kStreamReadError, 0) + std::string(kLineEnd);
-    failed_read_line = StreamErrorLine(kStreamAccessError, EIO) + std::string(kLineEnd);
     struct sigaction action {};
     action.sa_sigaction = Handle;
     action.sa_flags = SA_SIGINFO;
@@ -199,7 +200,7 @@ std::optional<std::string> MatchEntry(const std::string& dir, const std::string&
 
 class PosixReadFile : public ReadFile {
  public:
-  explicit PosixReadFile(int fd) : fd_(fd) {}
+  PosixReadFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~PosixReadFile() override { ::close(fd_); }
 
   int Size(int64_t& size) override { return FileSize(fd_, size); }
@@ -209,7 +210,13 @@ class PosixReadFile : public ReadFile {
     if (window == nullptr || !bus_error::Install()) return nullptr;
     void* view = ::mmap(nullptr, count, PROT_READ, MAP_PRIVATE, fd_, offset);
     if (view == MAP_FAILED) return nullptr;
-    *window = {static_cast<const char*>(view), count, fd_, offset};
+    *window = {static_cast<const char*>(view),
+               count,
+               fd_,
+               offset,
+               Traits().messages_to_stderr ? STDERR_FILENO : STDOUT_FILENO,
+               FatalText(StreamErrorLine(kStreamReadError, 0), {name_, kEndOfFileReason}),
+               FatalText(StreamErrorLine(kStreamAccessError, EIO), {name_, std::strerror(EIO)})};
     return window->begin;
   }
   void Unmap(const char* view, size_t count) override {
@@ -233,6 +240,7 @@ class PosixReadFile : public ReadFile {
 
  private:
   int fd_;
+  std::string name_;  // as the program asked for it
 };
 
 // A regular file keeps a second descriptor of the same open file, so that a failed close can
@@ -390,7 +398,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixReadFile>(fd);
+    return std::make_unique<PosixReadFile>(fd, path);
   }
 
   bool Identify(const std::string& path, FileId& id) override {
@@ -399,6 +407,10 @@ class PosixFileSystem : public FileSystem {
     id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     return true;
   }
+
+  bool IsDirectory(const std::string& path) override { return IsKind(HostPath(path), S_IFDIR); }
+
+  std::string ErrorText(int error) override { return std::strerror(error); }
 
   std::string CurrentDirectory() override {
     std::string dir(4096, '\0');

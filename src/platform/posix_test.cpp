@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -235,13 +237,31 @@ TEST_F(PosixFileSystemTest, ReplacedReportFiles) {
   EXPECT_EQ(error, ENOENT);
 }
 
-// Runs the action in a child process whose standard output is kept; its exit code.
-int RunInChild(const std::function<void()>& action, std::string& output) {
+TEST_F(PosixFileSystemTest, DirectoriesAndTheSystemsTextForAnError) {
+  ::mkdir(dir_.File("Data").c_str(), 0777);
+  dir_.Write("file", "");
+  ::symlink(dir_.File("Data").c_str(), dir_.File("link").c_str());
+  EXPECT_TRUE(fs_->IsDirectory(dir_.File("Data")));
+  EXPECT_TRUE(fs_->IsDirectory(dir_.File("link")));
+  EXPECT_TRUE(fs_->IsDirectory("/"));
+  EXPECT_FALSE(fs_->IsDirectory(dir_.File("data")));  // used as given
+  EXPECT_FALSE(fs_->IsDirectory(dir_.File("file")));
+  EXPECT_FALSE(fs_->IsDirectory(dir_.File("none")));
+  EXPECT_EQ(fs_->ErrorText(ENOENT), "No such file or directory");
+  EXPECT_EQ(fs_->ErrorText(EACCES), "Permission denied");
+  EXPECT_EQ(fs_->ErrorText(ENOSPC), "No space left on device");
+}
+
+// Runs the action in a child process whose standard output and standard error go to one
+// pipe, or standard error alone to the terminal given; what reached the pipe, and the exit
+// code.
+int RunInChild(const std::function<void()>& action, std::string& output, int terminal = -1) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(terminal >= 0 ? terminal : pipe_fds[1], STDERR_FILENO);
     ::close(pipe_fds[0]);
     action();
     ::_exit(0);
@@ -255,6 +275,62 @@ int RunInChild(const std::function<void()>& action, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+TEST(PosixConsoleTest, BothStreamsLeaveInTheOrderWritten) {
+  std::string output;
+  RunInChild(
+      [] {
+        auto host = MakeHostPlatform(0, nullptr);
+        Console& console = host->platform().console;
+        console.WriteStandardError("banner\n");
+        console.WriteStandardError("note\n");
+        console.WriteStandardOutput("report\r\n");
+        console.WriteStandardError("late\n");
+        console.WriteStandardOutput("asked\n");
+        console.WriteStandardError("last\n");
+        console.Flush();
+      },
+      output);
+  EXPECT_EQ(output, "banner\nnote\nreport\r\nlate\nasked\nlast\n");
+}
+
+TEST(PosixConsoleTest, StandardErrorOnATerminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string output;
+  const int code = RunInChild(
+      [] {
+        auto host = MakeHostPlatform(0, nullptr);
+        Console& console = host->platform().console;
+        ::_exit(console.StandardErrorIsTerminal() && console.ShowsProgress() ? 0 : 1);
+      },
+      output, slave);
+  EXPECT_EQ(code, 0);
+  // Through a pipe it is none, and progress is not shown.
+  EXPECT_EQ(RunInChild(
+                [] {
+                  auto host = MakeHostPlatform(0, nullptr);
+                  ::_exit(host->platform().console.ShowsProgress() ? 0 : 1);
+                },
+                output),
+            1);
+  ::close(slave);
+  ::close(master);
+}
+
+TEST(PosixConsoleTest, AFailedWriteToStandardOutputIsReported) {
+  std::string output;
+  const int code = RunInChild(
+      [] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        ::dup2(full, STDOUT_FILENO);
+        auto host = MakeHostPlatform(0, nullptr);
+        ::_exit(host->platform().console.WriteStandardOutput("report") == ENOSPC ? 0 : 1);
+      },
+      output);
+  EXPECT_EQ(code, 0);
+}
+
 TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead) {
   // Where the file is cut, and which byte of the window is then read: the first byte past the
   // new end is already past it.
@@ -263,25 +339,34 @@ TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead
     int64_t read_at;
   } cases[] = {{4096, 70000}, {65536, 65536}, {65536, 131071}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "cut to " << c.cut_to << ", read at " << c.read_at);
-    TempDir dir;
-    dir.Write("big", std::string(3 * 65536, 'x'));
-    std::string output;
-    const int code = RunInChild(
-        [&] {
-          auto host = MakeHostPlatform(0, nullptr);
-          Console& console = host->platform().console;
-          console.Write("Read history info 0%\r");
-          DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
-          stream.View(10);
-          ::truncate(dir.File("big").c_str(), c.cut_to);  // another program cuts the file
-          stream.Seek(c.read_at);
-          const volatile uint8_t* gone = stream.View(1);  // a page that is no longer there
-          std::printf("%d", gone[0]);
-        },
-        output);
-    EXPECT_EQ(code, kExitIoError);
-    EXPECT_EQ(output, "Read history info 0%\rError in stream. Code: -3 Info: 0\r\n");
+    for (const char* target : {"DOS", "Linux"}) {
+      SCOPED_TRACE(testing::Message()
+                   << target << ": cut to " << c.cut_to << ", read at " << c.read_at);
+      const ScopedTraits traits(*FindTarget(target));
+      TempDir dir;
+      dir.Write("big", std::string(3 * 65536, 'x'));
+      std::string output;
+      const int code = RunInChild(
+          [&] {
+            auto host = MakeHostPlatform(0, nullptr);
+            Console& console = host->platform().console;
+            console.Message("Read history info 0%\r");
+            DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
+            stream.View(10);
+            ::truncate(dir.File("big").c_str(), c.cut_to);  // another program cuts the file
+            stream.Seek(c.read_at);
+            const volatile uint8_t* gone = stream.View(1);  // a page that is no longer there
+            std::printf("%d", gone[0]);
+          },
+          output);
+      EXPECT_EQ(code, kExitIoError);
+      // The DOS programs write every line on standard output; elsewhere the file follows.
+      EXPECT_EQ(output, Traits().target == Target::kDos
+                            ? "Read history info 0%\rError in stream. Code: -3 Info: 0\r\n"
+                            : "Read history info 0%\rError in stream. Code: -3 Info: 0\n"
+                              "talvek: " +
+                                  dir.File("big") + ": unexpected end of file\n");
+    }
   }
 }
 

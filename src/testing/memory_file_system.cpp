@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace talvek {
@@ -114,6 +115,18 @@ bool MemoryFileSystem::Identify(const std::string& path, FileId& id) {
     }
   }
   return false;
+}
+
+bool MemoryFileSystem::IsDirectory(const std::string& path) {
+  std::string dir = Full(path);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  if (dir == "/") return true;
+  const auto it = files.lower_bound(dir);
+  return it != files.end() && it->first.compare(0, dir.size(), dir) == 0;
+}
+
+std::string MemoryFileSystem::ErrorText(int error) {
+  return std::strerror(error);
 }
 
 std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, int& error) {

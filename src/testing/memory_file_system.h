@@ -19,6 +19,9 @@ class MemoryFileSystem : public FileSystem {
   // A file is known by its name, a directory by the names of the files in it.
   bool Identify(const std::string& path, FileId& id) override;
   std::string CurrentDirectory() override { return current_directory; }
+  // The root, and every directory that holds one of the files.
+  bool IsDirectory(const std::string& path) override;
+  std::string ErrorText(int error) override;
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override;
   std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override;
 

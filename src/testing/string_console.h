@@ -11,21 +11,43 @@ namespace talvek {
 
 class StringConsole : public Console {
  public:
-  void Write(std::string_view text) override { text_ += text; }
-  int WriteChecked(std::string_view text) override {
-    if (fail_with_ != 0) return fail_with_;
+  int WriteStandardOutput(std::string_view text) override {
+    if (fail_next_output_ != 0) {
+      const int error = fail_next_output_;
+      fail_next_output_ = 0;
+      return error;
+    }
+    out_ += text;
     text_ += text;
     return 0;
   }
+  void WriteStandardError(std::string_view text) override {
+    err_ += text;
+    text_ += text;
+  }
+  bool StandardErrorIsTerminal() override { return terminal_; }
   void Flush() override {}
 
+  // Both streams in the order written.
   const std::string& text() const { return text_; }
-  void Clear() { text_.clear(); }
-  void FailChecked(int error) { fail_with_ = error; }
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+  void Clear() {
+    text_.clear();
+    out_.clear();
+    err_.clear();
+  }
+  // The next write to standard output fails with the error.
+  void FailNextOutput(int error) { fail_next_output_ = error; }
+  // Whether standard error passes for a terminal.
+  void SetTerminal(bool terminal) { terminal_ = terminal; }
 
  private:
   std::string text_;
-  int fail_with_ = 0;
+  std::string out_;
+  std::string err_;
+  int fail_next_output_ = 0;
+  bool terminal_ = false;
 };
 
 }  // namespace talvek

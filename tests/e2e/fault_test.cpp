@@ -41,7 +41,7 @@ class FaultTest : public ::testing::Test {
 
   std::string Banner() const {
     return "TALVEK v." + std::string(Traits().version_tag) + " " + std::string(Attribution()) +
-           "\r\n";
+           "\n";
   }
   std::string Report() const { return out_.File("talvek.rep"); }
   // The program with the data and a report file; the report must not appear when it fails.
@@ -70,12 +70,15 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
   } cases[] = {{first_entry + aw::kEntrySize, "Read history info 0%\r"},
                {first_entry + 20, "Read history info 0%\r"},
                {aw::kEntrySize + 3, ""}};
+  ChildOptions on_terminal;
+  on_terminal.on_terminal = true;  // where the progress shows
   for (const auto& c : cases) {
     std::ofstream(data_.File("STATFILE.FIX"), std::ios::binary) << history.substr(0, c.length);
-    const RunResult r = Run();
+    const RunResult r = Run(on_terminal);
     EXPECT_EQ(r.exit_code, 2) << c.length;
-    EXPECT_EQ(r.out, Banner() + "Read areas list 0%\rRead areas list Complete.\r\n" + c.progress +
-                         "Error in stream. Code: -3 Info: 0\r\n")
+    EXPECT_EQ(r.terminal, Banner() + "Read areas list 0%\rRead areas list Complete.\n" +
+                              c.progress + "Error in stream. Code: -3 Info: 0\ntalvek: " +
+                              data_.File("STATFILE.FIX") + ": unexpected end of file\n")
         << c.length;
     EXPECT_FALSE(ReportExists());
   }
@@ -90,7 +93,7 @@ TEST_F(FaultTest, AnIndexAnnouncingBillionsOfEntriesFailsQuickly) {
 #endif
   const RunResult r = Run(options);
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.out.find("Read history info 0%\rError in stream. Code: -3 Info: 0\r\n"),
+  EXPECT_NE(r.err.find("Read areas list Complete.\nError in stream. Code: -3 Info: 0\n"),
             std::string::npos);
   EXPECT_FALSE(ReportExists());
 }
@@ -100,7 +103,7 @@ TEST_F(FaultTest, AreaListSizesThatFitNoFormat) {
     std::ofstream(data_.File("FAREAS.FIX"), std::ios::binary) << std::string(size, 'A');
     const RunResult r = Run();
     EXPECT_EQ(r.exit_code, 3) << size;
-    EXPECT_EQ(r.out, Banner() + "Unknown version file FAREAS.FIX.\r\n") << size;
+    EXPECT_EQ(r.err, Banner() + "Unknown version file FAREAS.FIX.\n") << size;
     EXPECT_FALSE(ReportExists());
   }
 }
@@ -113,8 +116,10 @@ TEST_F(FaultTest, UnreadableDataFiles) {
     options.unprivileged = true;
     const RunResult r = Run(options);
     EXPECT_EQ(r.exit_code, 2) << name;
-    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 3) + 1),
-              "Error in stream. Code: -2 Info: 13\r\n")
+    // Named as opened: the data directory and the name in its own letter case.
+    const std::string opened = std::string(name) == "STATFILE.IDX" ? "statfile.idx" : name;
+    EXPECT_EQ(r.err.substr(r.err.find("Error")), "Error in stream. Code: -2 Info: 13\ntalvek: " +
+                                                     data_.File(opened) + ": Permission denied\n")
         << name;
     EXPECT_FALSE(ReportExists());
     ::chmod(data_.File(name).c_str(), 0644);
@@ -135,7 +140,7 @@ TEST_F(FaultTest, ReadOnlyDataIsReadAndLeftAsItWas) {
   options.unprivileged = true;
   const RunResult r = Run(options);
   ::chmod(data_.path().c_str(), 0755);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(ReadFileBytes(Report()).find("     NEWFILES         3 100.0"), std::string::npos);
   for (int i = 0; i < 3; ++i) {
     struct stat now;
@@ -166,7 +171,7 @@ TEST_F(FaultTest, MemoryRunsOut) {
   options.address_space_limit = 48u << 20;
   const RunResult r = Run(options);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out.substr(r.out.size() - 21), "Not enought memory.\r\n");
+  EXPECT_EQ(r.err.substr(r.err.size() - 20), "Not enought memory.\n");
   EXPECT_FALSE(ReportExists());
   // With room enough the same data is counted.
   EXPECT_EQ(Run().exit_code, 0);

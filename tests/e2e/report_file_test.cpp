@@ -67,7 +67,7 @@ std::vector<std::string> Names(const Snapshot& snapshot) {
 
 // The program's messages.
 const std::string& Messages(const RunResult& r) {
-  return r.out;
+  return r.err;
 }
 
 void MakeData(const std::string& dir) {

@@ -4,19 +4,26 @@
 
 #include <sys/resource.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace talvek {
 
 struct RunResult {
-  int exit_code = -1;  // 128 + signal when killed
-  std::string out;     // standard output
+  int exit_code = -1;    // 128 + signal when killed
+  std::string out;       // standard output
+  std::string err;       // standard error
+  std::string terminal;  // what reached the pseudo-terminal, with ChildOptions::on_terminal
 };
 
 struct ChildOptions {
   std::string cwd;
   std::string stdout_path;  // empty: captured into RunResult::out
+  // Standard error, and standard output unless it has a path, on one pseudo-terminal that
+  // passes the bytes unchanged.
+  bool on_terminal = false;
+  std::map<std::string, std::string> env;  // besides the test's own; ALLFIX is unset
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;
   bool unprivileged = false;  // as root: run as nobody, so that file permissions hold

@@ -35,7 +35,7 @@ class WideFiguresTest : public ::testing::Test {
   std::string Report(const std::string& interval) {
     const std::string report = out_.File("talvek.rep");
     const RunResult r = RunTalvek({"-P" + data_.path(), interval, "/O", "-" + report});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     return ReadFileBytes(report);
   }
 

@@ -1,0 +1,141 @@
+#include "driver/help_text.h"
+
+#include <array>
+
+#include "driver/build_info.h"
+
+namespace talvek {
+namespace {
+
+constexpr std::array<std::string_view, 19> kUsage = {
+    "TALVEK [/D...] [/P...] [/O] [OutputFileName]",
+    "",
+    "  /D - Date interval:",
+    "       All               - Full statistic (default)",
+    "       CW                - Current week",
+    "       PW                - Previous week",
+    "       CM                - Current month",
+    "       PM                - Previous month",
+    "       CY                - Current year",
+    "       PY                - Previous year",
+    "       dd-mm-yy,DD-MM-YY - Start date dd-mm-yy, Stop date DD-MM-YY",
+    "     Example: /D14-10-1994,31-10-1994",
+    "",
+    "  /O - owerwrite statistic file",
+    "",
+    "  /P - Path for search statistics files",
+    "     Example: /PE:\\ALLFIX",
+    "",
+    "  OutputFileName - name file for store statistic, default - screen",
+};
+
+using Lines = std::span<const std::string_view>;
+
+constexpr std::string_view kHelpStart[] = {
+    "Usage: talvek [OPTION]... [REPORT]",
+    "Write the traffic report of the file echoes of an ALLFIX system, read from its",
+    "data files FAREAS.FIX, STATFILE.FIX and STATFILE.IDX, to REPORT or to standard",
+    "output.",
+    "",
+    "An option starts with - or /, its letter in either case; any other parameter",
+    "names the report file.",
+    "  -DINTERVAL, /DINTERVAL    count the transfers in INTERVAL, both ends counted:",
+    "      ALL                   1 January 1980 to 31 December 2079 (the default)",
+    "      CW, PW                the current, the previous week, Monday to Sunday",
+    "      CM, PM                the current, the previous month",
+    "      CY, PY                the current, the previous year",
+    "      dd-mm-yy,dd-mm-yy     from the first day to the second",
+    "      dd-mm-yyyy,dd-mm-yyyy the same with four-digit years",
+    "                            (80-99 are 1980-1999, 00-79 are 2000-2079)",
+    "                            e.g. -DPM, /Dcw, -D01-10-2026,31-10-2026",
+    "  -PDIRECTORY, /PDIRECTORY  read the data files, in any letter case, from",
+};
+constexpr std::string_view kGnuDirectory[] = {
+    "                            DIRECTORY; e.g. -P/var/spool/allfix",
+};
+constexpr std::string_view kWindowsDirectory[] = {
+    "                            DIRECTORY; e.g. /PC:\\FIDO\\ALLFIX",
+};
+constexpr std::string_view kHelpOptions[] = {
+    "  -O, /O                    replace REPORT instead of appending to it; e.g. -O",
+    "  -?, /?, ?                 print the short usage text; e.g. -?",
+    "  -h, --help                print this help; e.g. --help",
+    "  --version                 print the version line; e.g. --version",
+    "  REPORT                    the report file, as typed; - or Con (in any case)",
+    "                            for standard output, the default; e.g. october.rep",
+};
+constexpr std::string_view kGnuPaths[] = {
+    "  /DIR/...                  the report file when /DIR is a directory, else an",
+    "                            option: /var/log/fido/talvek.rep and /dev/null are",
+    "                            files, /Dcw and /P/srv/allfix/ options",
+    "  -/PATH                    always the report file; e.g. -/srv/new/talvek.rep",
+};
+constexpr std::string_view kHelpRules[] = {
+    "",
+    "Environment:",
+    "  ALLFIX    the directory of the data files when no -P is given; without it,",
+    "            the current directory",
+    "",
+    "The report:",
+    "  A new REPORT is created; an existing one has the new report appended at its",
+    "  end, or with -O is replaced. A report that cannot be written whole leaves the",
+    "  file as it was. The report's lines end with CR LF, wherever it goes.",
+    "",
+    "Messages:",
+    "  Standard output carries only what was asked for: the report when it has no",
+    "  file, the usage text, this help or the version. The banner, the notes on file",
+    "  echoes that FAREAS.FIX lacks and every error go to standard error, progress",
+    "  lines only when that is a terminal.",
+    "",
+    "Exit status:",
+    "  0  the report was written, or the help, usage text or version was asked for",
+    "  1  memory ran out",
+    "  2  a data file could not be opened or read, or the report could not be",
+    "     created or written",
+    "  3  FAREAS.FIX has a size that fits no record format",
+    "  4  a bad interval, an unknown option, or a data file that is not found",
+    "",
+    "Examples:",
+};
+constexpr std::string_view kGnuExamples[] = {
+    "  talvek -DPM -P/var/spool/allfix /var/log/fido/monthly.rep",
+    "         append last month's report to /var/log/fido/monthly.rep",
+    "  talvek -D14-10-1994,31-10-1994 -O october.rep",
+    "         replace october.rep with the report of 14 to 31 October 1994",
+    "  ALLFIX=/var/spool/allfix talvek -DCW | mail -s \"File echoes\" sysop",
+    "         mail this week's report; the messages stay on standard error",
+};
+constexpr std::string_view kWindowsExamples[] = {
+    "  talvek /DPM /PC:\\FIDO\\ALLFIX C:\\FIDO\\LOGS\\MONTHLY.REP",
+    "         append last month's report to C:\\FIDO\\LOGS\\MONTHLY.REP",
+    "  talvek /D14-10-1994,31-10-1994 /O october.rep",
+    "         replace october.rep with the report of 14 to 31 October 1994",
+    "  set ALLFIX=C:\\FIDO\\ALLFIX",
+    "  talvek /DCW > week.rep",
+    "         this week's report in week.rep; the messages stay on the console",
+};
+
+}  // namespace
+
+std::string BannerLine() {
+  return "TALVEK v." + std::string(Traits().version_tag) + " " + std::string(Attribution());
+}
+
+std::span<const std::string_view> UsageLines() {
+  return kUsage;
+}
+
+std::vector<std::string_view> HelpLines(HelpStyle style) {
+  if (style == HelpStyle::kUsage) return {};
+  const bool gnu = style == HelpStyle::kGnu;
+  std::vector<std::string_view> lines;
+  const Lines parts[] = {kHelpStart,   gnu ? Lines(kGnuDirectory) : Lines(kWindowsDirectory),
+                         kHelpOptions, gnu ? Lines(kGnuPaths) : Lines(),
+                         kHelpRules,   gnu ? Lines(kGnuExamples) : Lines(kWindowsExamples)};
+  for (const Lines part : parts) {
+    lines.insert(lines.end(), part.begin(), part.end());
+  }
+  return lines;
+}
+
+}  // namespace talvek
