@@ -421,8 +421,10 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override {
     const std::string name = HostPath(path);
+    // Where an end-of-file mark is cut before appending, the file's end is read back first.
+    const int access = Traits().cut_eof_mark ? O_RDWR : O_WRONLY;
     for (int attempt = 1;; ++attempt) {
-      const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      const int fd = ::open(name.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
       if (fd < 0) {
         error = errno;
         return nullptr;

@@ -69,6 +69,17 @@ TEST_F(EndToEndTest, TheDosProgramsKeepEveryLineOnStandardOutput) {
         << target;
     EXPECT_EQ(run.console.err(), "") << target;
   }
+  // With the report in a file, named without a prefix and upper-cased.
+  MakeData("october.script");
+  const ScopedTraits dos(*FindTarget("DOS"));
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(out_.path());
+  InProcessRun run({P(), "/D14-10-94,31-10-94", "talvek.rep"});
+  const int code = run.Run();
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.console.out(), Expected("october.out"));
+  EXPECT_EQ(ReadFile(out_.File("TALVEK.REP")), Expected("october.rep"));
 }
 
 TEST_F(EndToEndTest, IntervalReportInAFile) {
