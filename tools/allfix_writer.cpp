@@ -188,10 +188,15 @@ std::optional<Date> ParseDate(const std::string& text) {
   uint64_t year;
   if (text.size() != 10 || text[2] != '-' || text[5] != '-' ||
       !ParseNumber(text.substr(0, 2), 31, day) || !ParseNumber(text.substr(3, 2), 12, month) ||
-      !ParseNumber(text.substr(6, 4), 9999, year)) {
+      !ParseNumber(text.substr(6, 4), kLastYear, year) ||
+      year < static_cast<uint64_t>(kFirstYear)) {
     return std::nullopt;
   }
-  return Date{static_cast<int>(day), static_cast<int>(month), static_cast<int>(year)};
+  const Date date{static_cast<int>(day), static_cast<int>(month), static_cast<int>(year)};
+  // A day past the end of its month comes back as a day of the next.
+  const Date again = CivilFromDays(DaysFromCivil(date));
+  if (again.day != date.day || again.month != date.month) return std::nullopt;
+  return date;
 }
 
 uint32_t PackDateTime(const Date& date, int hour, int minute, int second) {
@@ -345,10 +350,13 @@ bool GenerateDataDirectory(const std::string& dir, const GeneratorOptions& optio
          index.Close();
 }
 
-bool WriteFromScript(const std::string& dir, const std::string& script_text, std::string& error) {
-  int record_size = kRecord431;
-  std::vector<std::string> areas;
-  std::vector<HistoryEntry> entries;
+bool ParseScript(const std::string& script_text, Script& script, std::string& error) {
+  int& record_size = script.record_size;
+  std::vector<std::string>& areas = script.areas;
+  std::vector<HistoryEntry>& entries = script.entries;
+  record_size = kRecord431;
+  areas.clear();
+  entries.clear();
   std::istringstream lines(script_text);
   std::string line;
   int line_number = 0;
@@ -443,7 +451,13 @@ bool WriteFromScript(const std::string& dir, const std::string& script_text, std
       return false;
     }
   }
-  return WriteDataDirectory(dir, areas, record_size, entries, error);
+  return true;
+}
+
+bool WriteFromScript(const std::string& dir, const std::string& script_text, std::string& error) {
+  Script script;
+  return ParseScript(script_text, script, error) &&
+         WriteDataDirectory(dir, script.areas, script.record_size, script.entries, error);
 }
 
 }  // namespace allfix_writer

@@ -36,7 +36,11 @@ struct Date {
   int year = 1980;
 };
 
-// "dd-mm-yyyy"; nullopt when malformed.
+// The years a DOS packed date holds.
+inline constexpr int kFirstYear = 1980;
+inline constexpr int kLastYear = 2107;
+
+// "dd-mm-yyyy"; nullopt when malformed or no day from 1980 to 2107.
 std::optional<Date> ParseDate(const std::string& text);
 
 // The MS-DOS packed date and time: date in the high word, time (2-second steps) in the low.
@@ -82,7 +86,16 @@ struct GeneratorOptions {
 bool GenerateDataDirectory(const std::string& dir, const GeneratorOptions& options,
                            std::string& error);
 
-// Reads a script of explicit records (see the tool's --help) and writes the data directory.
+// The records of a script (see the tool's --help).
+struct Script {
+  int record_size = kRecord431;
+  std::vector<std::string> areas;
+  std::vector<HistoryEntry> entries;
+};
+// False with a message naming the line when the script is no script.
+bool ParseScript(const std::string& script_text, Script& script, std::string& error);
+
+// Reads a script of explicit records and writes the data directory.
 bool WriteFromScript(const std::string& dir, const std::string& script_text, std::string& error);
 
 }  // namespace allfix_writer
