@@ -10,8 +10,8 @@ cmake --build build-bench -j "$(nproc)" >/dev/null
 data=bench/data
 mkdir -p "$data"
 common=(--seed 42 --areas 2000 --systems 5000 --from 01-01-2015 --to 31-12-2024 --format 431)
-make_set() {  # name entries shape
-  [ -f "$data/$1/STATFILE.IDX" ] || build-bench/talvek-mkdata "$data/$1" "${common[@]}" \
+make_set() {  # name entries shape; a set left half-made is made anew
+  [ -f "$data/$1/STATFILE.IDX" ] || build-bench/talvek-mkdata "$data/$1" --force "${common[@]}" \
       --entries "$2" --shape "$3"
 }
 make_set hub-200k 200000 hub

@@ -73,13 +73,18 @@ std::string Expected(const std::string& name) {
 }
 
 RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& options) {
+  return RunProgram(TALVEK_BINARY, args, options);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const ChildOptions& options) {
   TempDir capture;
   ::chmod(capture.path().c_str(), 0777);  // an unprivileged child writes its output here
   const std::string out_path =
       options.stdout_path.empty() ? capture.File("stdout") : options.stdout_path;
   const std::string err_path = capture.File("stderr");
   // An unprivileged run may not reach the build tree: it runs a copy from the temporary folder.
-  std::string binary = TALVEK_BINARY;
+  std::string binary = program;
   std::string cwd = options.cwd;
   if (options.unprivileged) {
     capture.Write("talvek", ReadFileBytes(binary));

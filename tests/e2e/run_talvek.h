@@ -30,6 +30,9 @@ struct ChildOptions {
 };
 
 RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& options = {});
+// Another program of the build, run the same way.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const ChildOptions& options = {});
 
 std::string ReadFileBytes(const std::string& path);
 
