@@ -46,7 +46,8 @@ constexpr std::string_view kHelpStart[] = {
     "      CY, PY                the current, the previous year",
     "      dd-mm-yy,dd-mm-yy     from the first day to the second",
     "      dd-mm-yyyy,dd-mm-yyyy the same with four-digit years",
-    "                            (80-99 are 1980-1999, 00-79 are 2000-2079)",
+    "                            (two-digit years 80-99 are 1980-1999, 00-79 are",
+    "                            2000-2079)",
     "                            e.g. -DPM, /Dcw, -D01-10-2026,31-10-2026",
     "  -PDIRECTORY, /PDIRECTORY  read the data files, in any letter case, from",
 };
@@ -91,7 +92,7 @@ constexpr std::string_view kHelpRules[] = {
     "  0  the report was written, or the help, usage text or version was asked for",
     "  1  memory ran out",
     "  2  a data file could not be opened or read, or the report could not be",
-    "     created or written",
+    "     created or written, or it would land on a data file",
     "  3  FAREAS.FIX has a size that fits no record format",
     "  4  a bad interval, an unknown option, or a data file that is not found",
     "",
