@@ -91,8 +91,11 @@ void CheckDataFiles(FileSystem& fs, Console& console, const std::string& search_
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
     const std::string name(kDataFiles[i].searched_as);
     if (!FindDataFile(fs, search_path, name)) {
-      // Named where it would be opened, so that the directory searched shows.
-      Fatal(console, kMissing[i], {search_path + name, fs.ErrorText(ENOENT)}, kExitBadInput);
+      // Named where it would be opened, so that the directory searched shows, with the
+      // system's reason: a path too long for it is no missing file.
+      int error = ENOENT;
+      fs.OpenRead(search_path + name, error);
+      Fatal(console, kMissing[i], {search_path + name, fs.ErrorText(error)}, kExitBadInput);
     }
   }
 }

@@ -218,6 +218,12 @@ TEST_F(ReportFileTest, PathsLongerThanTheDosStrings) {
     ::unlink(report.c_str());
   }
   // Too long for the system: its own error, and nothing written under a shorter name.
+  const RunResult data_too_long = RunTalvek({"-P" + data_.File(std::string(300, 'x'))});
+  EXPECT_EQ(data_too_long.exit_code, 4);
+  EXPECT_NE(data_too_long.err.find("File fares.fix not found.\ntalvek: " + data_.path()),
+            std::string::npos);
+  EXPECT_NE(data_too_long.err.find("/fareas.fix: File name too long\n"), std::string::npos)
+      << data_too_long.err;
   const std::string too_long = out_.File(std::string(300, 'x'));
   for (const bool overwrite : {false, true}) {
     std::vector<std::string> args = {P(), "-" + too_long};
