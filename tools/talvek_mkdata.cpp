@@ -1,6 +1,4 @@
 // talvek-mkdata: writes ALLFIX data files, for trying TALVEK without an ALLFIX installation.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -212,8 +210,9 @@ int main(int argc, char** argv) {
     }
     return Fail(kExitRefused, "not replacing " + names + " (--force replaces them)");
   }
-  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Fail(kExitFailed, dir + ": " + std::strerror(errno));
+  std::error_code made;
+  if (!std::filesystem::create_directory(dir, made) && made) {
+    return Fail(kExitFailed, dir + ": " + made.message());
   }
   // Names in another letter case would be found before the new files, or beside them.
   for (const auto& path : existing) {

@@ -13,6 +13,8 @@ namespace {
 
 class DataStreamTest : public ::testing::Test {
  protected:
+  // The Linux console, whatever the build's target; tests of other targets switch.
+  const ScopedTraits linux_traits_{*FindTarget("Linux")};
   MemoryFileSystem fs_;
   StringConsole console_;
 };

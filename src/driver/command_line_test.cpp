@@ -1,7 +1,8 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "base/platform.h"
 #include "base/program_exit.h"
@@ -23,6 +24,9 @@ DayNumber D(int day, int month, int year) {
 
 class CommandLineTest : public ::testing::Test {
  protected:
+  // The Linux rules, whatever the build's target; tests of other targets switch.
+  const ScopedTraits linux_traits_{*FindTarget("Linux")};
+
   CommandLineTest() : clock_({22, 12, 2026}) {
     for (const char* name : {"fareas.fix", "statfile.fix", "statfile.idx"}) {
       fs_.files[std::string("/work/") + name] = "";
@@ -192,13 +196,15 @@ TEST_F(CommandLineTest, TheStopNamesTheParameterAsTyped) {
 // A parameter "/dir/..." names the report file when /dir is an existing directory, whatever
 // the rest of it names; otherwise it is an option. Checked on the host's own directories.
 TEST_F(CommandLineTest, RootedPathsByTheirFirstDirectory) {
+  if (std::filesystem::path::preferred_separator != '/') {
+    GTEST_SKIP() << "the host has no directories below / such as /tmp and /dev";
+  }
   const TempDir dir;  // under /tmp
   ASSERT_EQ(dir.path().rfind("/tmp/", 0), 0u) << dir.path();
-  ::mkdir(dir.File("sub").c_str(), 0777);
+  std::filesystem::create_directory(dir.File("sub"));
   std::unique_ptr<FileSystem> host = MakeHostFileSystem();
-  struct stat st;
-  ASSERT_EQ(::stat("/P", &st), -1);
-  ASSERT_EQ(::stat("/D01", &st), -1);
+  ASSERT_FALSE(std::filesystem::exists("/P"));
+  ASSERT_FALSE(std::filesystem::exists("/D01"));
   const struct {
     std::string param;
     bool path;  // names the report file

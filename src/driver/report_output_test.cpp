@@ -15,6 +15,8 @@ namespace {
 
 class ReportOutputTest : public ::testing::Test {
  protected:
+  // The Linux console, whatever the build's target; tests of other targets switch.
+  const ScopedTraits linux_traits_{*FindTarget("Linux")};
   int Write(const std::string& name, bool overwrite, const std::string& document) {
     return ExitCodeOf(
         [&] { WriteReportOutput(fs_, console_, name, overwrite, "/data/", document); });

@@ -58,6 +58,9 @@ std::string Retagged(std::string text, std::string_view from, std::string_view t
 
 class StatAppTest : public ::testing::Test {
  protected:
+  // The Linux console, whatever the build's target; tests of other targets switch.
+  const ScopedTraits linux_traits_{*FindTarget("Linux")};
+
   void WriteData(const std::string& script) {
     std::string error;
     ASSERT_TRUE(aw::WriteFromScript(data_.path(), script, error)) << error;
@@ -214,7 +217,7 @@ TEST_F(StatAppTest, FatalPathsWriteNoReport) {
   EXPECT_EQ(run.console.err(), Banner("\n") +
                                    "Read areas list Complete.\n"
                                    "Error in stream. Code: -3 Info: 0\ntalvek: " +
-                                   data_.File("STATFILE.FIX") + ": unexpected end of file\n");
+                                   data_.path() + "/STATFILE.FIX: unexpected end of file\n");
   EXPECT_EQ(data_.Read("report.txt"), "");
 
   data_.Write("FAREAS.FIX", "x");
@@ -230,6 +233,7 @@ TEST_F(StatAppTest, FatalPathsWriteNoReport) {
 TEST_F(StatAppTest, AFileFoundOnlyInTheCurrentDirectoryFailsToOpen) {
   // Found by the search, then opened under the data path, where it is missing.
   WriteData("area A\n");
+  std::filesystem::create_directory(data_.File("none"));
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(data_.path());
   InProcessRun run({"-P" + data_.path() + "/none"});
@@ -241,8 +245,9 @@ TEST_F(StatAppTest, AFileFoundOnlyInTheCurrentDirectoryFailsToOpen) {
     EXPECT_EQ(dos_run.console.out(), Banner("\r\n") + "Error in stream. Code: -2 Info: 2\r\n");
   }
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(run.console.err(), Banner("\n") + "Error in stream. Code: -2 Info: 2\ntalvek: " +
-                                   data_.path() + "/none/FAREAS.FIX: No such file or directory\n");
+  EXPECT_EQ(run.console.err(),
+            Banner("\n") + "Error in stream. Code: -2 Info: 2\ntalvek: " + data_.path() +
+                "/none/FAREAS.FIX: " + run.fs->ErrorText(2) + "\n");  // the system's words
 }
 
 }  // namespace

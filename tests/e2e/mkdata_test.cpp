@@ -24,7 +24,7 @@ std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    names.insert(entry.path().filename());
+    names.insert(entry.path().filename().string());
   }
   return names;
 }
@@ -68,7 +68,8 @@ TEST(MkDataTest, AFaultyCommandLineWritesNothing) {
 }
 
 TEST(MkDataTest, UsageVersionAndHelpWriteNoData) {
-  const std::string version = std::string("talvek-mkdata ") + TALVEK_VERSION + "\n";
+  const std::string version =
+      std::string("talvek-mkdata ") + TALVEK_VERSION + std::string(kTextLineEnd);
   const struct {
     std::vector<std::string> args;
     int code;

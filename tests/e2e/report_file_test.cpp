@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "allfix_writer.h"
+#include "fixtures.h"
 #include "run_talvek.h"
 #include "testing/temp_dir.h"
 
@@ -70,17 +72,10 @@ const std::string& Messages(const RunResult& r) {
   return r.err;
 }
 
-void MakeData(const std::string& dir) {
-  std::string error;
-  ASSERT_TRUE(allfix_writer::WriteFromScript(
-      dir, ReadFileBytes(std::string(TALVEK_E2E_CASES) + "/october.script"), error))
-      << error;
-}
-
 // Data files, and links to them from another directory.
 struct LinkedData {
   LinkedData() {
-    MakeData(data.path());
+    WriteOctoberData(data.path());
     ::symlink(data.File("FAREAS.FIX").c_str(), out.File("link.rep").c_str());
     ::link(data.File("STATFILE.FIX").c_str(), out.File("hard.rep").c_str());
     // Beside the area list, a file that only its letter case tells from it.
@@ -136,24 +131,6 @@ TEST(ReportDestinationTest, ADataFileIsNeverTheReport) {
   }
 }
 
-// The report of a run on the data to a fresh file: what the runs under test must write.
-std::string ReferenceReport(const std::vector<std::string>& args) {
-  const TempDir dir;
-  std::vector<std::string> with_report = args;
-  with_report.push_back("-" + dir.File("reference.rep"));
-  EXPECT_EQ(RunTalvek(with_report).exit_code, 0);
-  return dir.Read("reference.rep");
-}
-
-class ReportFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { MakeData(data_.path()); }
-  std::string P() const { return "-P" + data_.path(); }
-
-  TempDir data_;
-  TempDir out_;
-};
-
 TEST_F(ReportFileTest, AReplacementThatFailsLeavesTheFormerReport) {
   const std::string report = out_.File("talvek.rep");
   const std::string old = "An old report of many lines.\r\n" + std::string(400, '=') + "\r\n";
@@ -205,7 +182,7 @@ std::string DeepDirectory(const std::string& base, size_t length) {
 
 TEST_F(ReportFileTest, PathsLongerThanTheDosStrings) {
   const std::string data = DeepDirectory(data_.path(), 310);
-  MakeData(data);
+  WriteOctoberData(data);
   const std::string report = DeepDirectory(out_.path(), 300) + "/" + std::string(9, 'r');
   ASSERT_EQ(data.size(), 310u);
   ASSERT_EQ(report.size(), 310u);
@@ -288,21 +265,8 @@ TEST_F(ReportFileTest, RunsAppendingAtOnceEachLandWholeOrNotAtAll) {
       EXPECT_EQ(codes[i], i % 3 == 1 ? 2 : 0) << "round " << round << ", run " << i;
     }
     // The old content, then each succeeding run's document once, in any order.
-    const std::string text = ReadFileBytes(report);
-    ASSERT_EQ(text.compare(0, old.size(), old), 0) << "round " << round;
-    std::vector<bool> found(expected.size(), false);
-    size_t at = old.size();
-    while (at < text.size()) {
-      size_t which = 0;
-      while (which < expected.size() &&
-             (found[which] || text.compare(at, expected[which].size(), expected[which]) != 0)) {
-        ++which;
-      }
-      ASSERT_LT(which, expected.size()) << "round " << round << ": no whole document at " << at;
-      found[which] = true;
-      at += expected[which].size();
-    }
-    EXPECT_EQ(std::count(found.begin(), found.end(), true), 5) << "round " << round;
+    EXPECT_EQ(WholeDocumentsAfter(ReadFileBytes(report), old, expected), "5 documents")
+        << "round " << round;
   }
 }
 

@@ -1,58 +1,25 @@
 #include "run_talvek.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/target_traits.h"
 #include "driver/build_info.h"
-#include "testing/temp_dir.h"
 
 namespace talvek {
-namespace {
-
-// A pseudo-terminal that passes the program's bytes as they are: no LF made into CR LF.
-bool OpenRawTerminal(int& master, int& slave) {
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
-  termios mode{};
-  if (::tcgetattr(slave, &mode) != 0) return false;
-  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  return ::tcsetattr(slave, TCSANOW, &mode) == 0;
-}
-
-// Reads the terminal until the child has closed its side.
-std::string ReadTerminal(int master) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return text;  // EIO once no process holds the terminal open
-    }
-  }
-}
-
-}  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string NativePath(const std::string& path) {
+  return std::filesystem::absolute(path).make_preferred().string();
 }
 
 std::string Expected(const std::string& name) {
@@ -72,72 +39,24 @@ std::string Expected(const std::string& name) {
   return text;
 }
 
-RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& options) {
-  return RunProgram(TALVEK_BINARY, args, options);
+std::string ReportArg(const std::string& path) {
+  return !path.empty() && path[0] == '/' ? "-" + path : path;
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const ChildOptions& options) {
-  TempDir capture;
-  ::chmod(capture.path().c_str(), 0777);  // an unprivileged child writes its output here
-  const std::string out_path =
-      options.stdout_path.empty() ? capture.File("stdout") : options.stdout_path;
-  const std::string err_path = capture.File("stderr");
-  // An unprivileged run may not reach the build tree: it runs a copy from the temporary folder.
-  std::string binary = program;
-  std::string cwd = options.cwd;
-  if (options.unprivileged) {
-    capture.Write("talvek", ReadFileBytes(binary));
-    binary = capture.File("talvek");
-    ::chmod(binary.c_str(), 0755);
-    if (cwd.empty()) cwd = capture.path();
-  }
-  int master = -1;
-  int slave = -1;
-  RunResult result;
-  if (options.on_terminal && !OpenRawTerminal(master, slave)) return result;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (options.on_terminal) {
-      ::close(master);
-      ::dup2(slave, STDERR_FILENO);
-      if (options.stdout_path.empty()) ::dup2(slave, STDOUT_FILENO);
-      ::close(slave);
+std::string ConsoleLines(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += Traits().console_line_end;
     } else {
-      ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDERR_FILENO);
+      lines += c;
     }
-    if (!options.on_terminal || !options.stdout_path.empty()) {
-      ::dup2(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDOUT_FILENO);
-    }
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    const rlimit fsize{options.file_size_limit, options.file_size_limit};
-    const rlimit as{options.address_space_limit, options.address_space_limit};
-    if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0 || ::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(126);
-    if (options.unprivileged && ::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        ::_exit(126);
-      }
-    }
-    ::unsetenv("ALLFIX");
-    for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv = {binary.data()};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
   }
-  if (options.on_terminal) {
-    ::close(slave);
-    result.terminal = ReadTerminal(master);
-    ::close(master);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (options.stdout_path.empty() && !options.on_terminal) result.out = ReadFileBytes(out_path);
-  if (!options.on_terminal) result.err = ReadFileBytes(err_path);
-  return result;
+  return lines;
+}
+
+RunResult RunTalvek(const std::vector<std::string>& args, const ChildOptions& options) {
+  return RunProgram(TALVEK_BINARY, args, options);
 }
 
 }  // namespace talvek

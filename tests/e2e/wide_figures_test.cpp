@@ -34,7 +34,7 @@ class WideFiguresTest : public ::testing::Test {
   // The report of the interval, from a run that must succeed.
   std::string Report(const std::string& interval) {
     const std::string report = out_.File("talvek.rep");
-    const RunResult r = RunTalvek({"-P" + data_.path(), interval, "/O", "-" + report});
+    const RunResult r = RunTalvek({"-P" + data_.path(), interval, "/O", ReportArg(report)});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return ReadFileBytes(report);
   }
