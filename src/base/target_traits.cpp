@@ -21,7 +21,7 @@ constexpr std::array<TargetTraits, 5> kTargets = {{
      false, false, false, false, "\r\n", false, HelpStyle::kUsage},
     {Target::kLinux, "Linux", TALVEK_VERSION ".Linux", kBoth431, false, false, '/', "/", false, 0,
      true, true, true, true, "\n", true, HelpStyle::kGnu},
-    {Target::kWin32, "Win32", TALVEK_VERSION ".Win32", kBoth431, false, false, '\\', ":\\", true, 0,
+    {Target::kWin32, "Win32", TALVEK_VERSION ".Win32", kBoth431, false, false, '\\', ":\\", false, 0,
      true, false, true, true, "\r\n", true, HelpStyle::kWindows},
 }};
 // clang-format on

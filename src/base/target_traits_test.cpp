@@ -36,7 +36,7 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
        false, false, false, false, "\r\n", false, HelpStyle::kUsage},
       {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false, 0,
        true, true, true, true, "\n", true, HelpStyle::kGnu},
-      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", true, 0,
+      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", false, 0,
        true, false, true, true, "\r\n", true, HelpStyle::kWindows},
   };
   // clang-format on

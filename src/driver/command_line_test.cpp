@@ -289,6 +289,35 @@ TEST_F(CommandLineTest, DosTargetsUpperCaseAndUseBackslashes) {
   EXPECT_EQ(options_.output_name, "/VAR/LOG/X");
 }
 
+TEST_F(CommandLineTest, Win32KeepsPathsAsTypedWithDrivesUncNamesAndBothSeparators) {
+  const ScopedTraits win32(*FindTarget("Win32"));
+  ASSERT_EQ(Read({"/PC:\\Fido\\Allfix", "C:\\Fido\\Reports\\Monthly.Rep"}).stop,
+            ParameterStop::kNone);
+  EXPECT_EQ(options_.search_path, "C:\\Fido\\Allfix\\");
+  EXPECT_EQ(options_.output_name, "C:\\Fido\\Reports\\Monthly.Rep");
+  const struct {
+    const char* param;
+    const char* search_path;
+  } paths[] = {
+      {"/PC:", "C:"},                                          // the drive's current directory
+      {"-P\\\\hub\\fido\\allfix", "\\\\hub\\fido\\allfix\\"},  // a UNC name
+      {"/PD:\\Fido\\", "D:\\Fido\\"},
+      {"/PD:/Fido/Allfix", "D:/Fido/Allfix\\"},  // "/" separates too; ":" and "\" end a name
+  };
+  for (const auto& p : paths) {
+    ASSERT_EQ(Read({p.param}).stop, ParameterStop::kNone) << p.param;
+    EXPECT_EQ(options_.search_path, p.search_path) << p.param;
+  }
+  // A report on drive D: or O: is no option; bytes of the ANSI code page stay as they are,
+  // letters of any case too.
+  for (const char* name : {"D:\\Reports\\Monthly.Rep", "O:\\x.rep",
+                           "C:\\Fido\\B\xFC"
+                           "cher.rep"}) {
+    ASSERT_EQ(Read({name}).stop, ParameterStop::kNone) << name;
+    EXPECT_EQ(options_.output_name, name);
+  }
+}
+
 TEST_F(CommandLineTest, MissingDataFilesInTheirOrder) {
   const char* messages[] = {"File fares.fix not found.", "File statfile.fix not found.",
                             "File statfile.idx not found."};

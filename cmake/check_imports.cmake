@@ -1,0 +1,35 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a Windows program imports a DLL that Windows itself does not provide, so that it
+# would not start without files beside it.
+#   cmake -DOBJDUMP=<objdump of the target> -DPROGRAM=<program.exe> -P check_imports.cmake
+set(windows_dlls
+  advapi32.dll bcrypt.dll crypt32.dll gdi32.dll kernel32.dll msvcrt.dll ntdll.dll ole32.dll
+  oleaut32.dll shell32.dll shlwapi.dll user32.dll version.dll winmm.dll ws2_32.dll)
+
+if(NOT OBJDUMP OR NOT PROGRAM)
+  message(FATAL_ERROR "OBJDUMP and PROGRAM must be set")
+endif()
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed: ${result}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
+if(NOT lines)
+  message(FATAL_ERROR "${PROGRAM}: no DLL imports found; is it a Windows program?")
+endif()
+get_filename_component(program_name "${PROGRAM}" NAME)
+set(foreign "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^DLL Name: *" "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll_lower)
+  if(NOT dll_lower IN_LIST windows_dlls)
+    list(APPEND foreign "${dll}")
+  endif()
+endforeach()
+if(foreign)
+  list(JOIN foreign ", " foreign_text)
+  message(FATAL_ERROR "${program_name} imports ${foreign_text}, which is no DLL of Windows")
+endif()
+string(REPLACE "DLL Name: " "" imported "${lines}")
+message(STATUS "${program_name} imports only DLLs of Windows: ${imported}")

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "base/data_stream.h"
+#include "base/platform.h"
+#include "testing/held_open.h"
+#include "testing/string_console.h"
+#include "testing/temp_dir.h"
+
+namespace talvek {
+namespace {
+
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  std::string ReadAll(const std::string& path) {
+    int error = 0;
+    auto file = fs_->OpenRead(path, error);
+    if (!file) return "<error " + std::to_string(error) + ">";
+    char buffer[64];
+    size_t got = 0;
+    file->ReadAt(0, buffer, sizeof buffer, got);
+    return std::string(buffer, got);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<FileSystem> fs_ = MakeHostFileSystem();
+};
+
+TEST_F(Win32FileSystemTest, DataFileNamesMatchInAnyCase) {
+  dir_.Write("Fareas.Fix", "mixed");
+  for (const char* name : {"FAREAS.FIX", "fareas.fix", "Fareas.Fix"}) {
+    EXPECT_TRUE(fs_->IsFile(dir_.File(name))) << name;
+    EXPECT_EQ(ReadAll(dir_.File(name)), "mixed") << name;
+  }
+  EXPECT_FALSE(fs_->IsFile(dir_.File("fareas.fi")));
+  EXPECT_EQ(ReadAll(dir_.File("missing")), "<error 2>");
+  EXPECT_EQ(ReadAll(dir_.File("no\\such\\file")), "<error 3>");
+}
+
+TEST_F(Win32FileSystemTest, DirectoriesAreNoFiles) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("STATFILE.FIX")));
+  EXPECT_FALSE(fs_->IsFile(dir_.File("statfile.fix")));
+  EXPECT_EQ(ReadAll(dir_.File("STATFILE.FIX")), "<error 5>");
+}
+
+TEST_F(Win32FileSystemTest, BothSeparatorsAndAnyCaseInDirectories) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("Allfix")));
+  dir_.Write("Allfix\\STATFILE.FIX", "history");
+  const std::string forward = dir_.path() + "/ALLFIX/statfile.fix";
+  EXPECT_TRUE(fs_->IsFile(forward));
+  EXPECT_EQ(ReadAll(forward), "history");
+  EXPECT_EQ(ReadAll(dir_.path() + "\\allfix/Statfile.Fix"), "history");
+}
+
+TEST_F(Win32FileSystemTest, RelativePathsAndTheCurrentDirectory) {
+  const std::string saved = fs_->CurrentDirectory();
+  ASSERT_TRUE(::SetCurrentDirectoryA(dir_.path().c_str()));
+  dir_.Write("FAREAS.FIX", "here");
+  const std::string current = fs_->CurrentDirectory();
+  const bool found = fs_->IsFile("fareas.fix");
+  const std::string read = ReadAll(".\\FAREAS.FIX");
+  ::SetCurrentDirectoryA(saved.c_str());
+  EXPECT_EQ(std::filesystem::path(current), std::filesystem::path(dir_.path()));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(read, "here");
+}
+
+TEST_F(Win32FileSystemTest, IdentifyKnowsAFileByAnyOfItsNames) {
+  dir_.Write("FAREAS.FIX", "areas");
+  dir_.Write("other", "other");
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("sub")));
+  ASSERT_TRUE(
+      ::CreateHardLinkA(dir_.File("sub\\hard").c_str(), dir_.File("FAREAS.FIX").c_str(), nullptr));
+  FileId file;
+  ASSERT_TRUE(fs_->Identify(dir_.File("FAREAS.FIX"), file));
+  const HeldOpen held(dir_.File("FAREAS.FIX"));  // by another program
+  for (const std::string& name :
+       {dir_.File("fareas.fix"), dir_.File("sub\\hard"), dir_.File("sub\\..\\FAREAS.FIX"),
+        dir_.path() + "/sub/../Fareas.fix"}) {
+    FileId id;
+    EXPECT_TRUE(fs_->Identify(name, id)) << name;
+    EXPECT_EQ(id, file) << name;
+  }
+  FileId other;
+  ASSERT_TRUE(fs_->Identify(dir_.File("other"), other));
+  EXPECT_NE(other, file);
+  FileId dir;
+  FileId same_dir;
+  ASSERT_TRUE(fs_->Identify(dir_.path() + "\\", dir));
+  ASSERT_TRUE(fs_->Identify(dir_.File("sub\\.."), same_dir));
+  EXPECT_EQ(dir, same_dir);
+  EXPECT_FALSE(fs_->Identify(dir_.File("missing"), dir));
+}
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(Win32FileSystemTest, AppendedReportFiles) {
+  int error = 0;
+  auto file = fs_->OpenAppend(dir_.File("new.txt"), error);  // created when missing
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsRegular());
+  EXPECT_EQ(file->Write("hello world\r\n\x1a"), 0);
+  EXPECT_EQ(file->Truncate(5), 0);
+  EXPECT_EQ(file->Write("!"), 0);  // at the end, after the cut
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(file->Truncate(4), 0);  // also after closing
+  EXPECT_EQ(file->Write("o"), 0);
+  EXPECT_EQ(dir_.Read("new.txt"), "hello");
+  file.reset();  // it holds the lock
+  file = fs_->OpenAppend(dir_.File("NEW.TXT"), error);
+  ASSERT_NE(file, nullptr);
+  char first[2] = {};
+  size_t got = 0;
+  EXPECT_EQ(file->ReadAt(0, first, 2, got), 0);
+  EXPECT_EQ(file->Write("\r\n"), 0);  // at the end, though the read was at the start
+  int64_t size = 0;
+  EXPECT_EQ(file->Size(size), 0);
+  EXPECT_EQ(size, 7);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir_.Read("new.txt"), "hello\r\n");
+
+  auto device = fs_->OpenAppend("NUL", error);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->IsRegular());
+  EXPECT_EQ(device->Write("into nothing"), 0);
+  EXPECT_EQ(fs_->OpenAppend(dir_.File("no\\such\\dir.txt"), error), nullptr);
+  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+}
+
+// Another run that appends to the report, started in a thread: whether it has finished.
+class OtherRun {
+ public:
+  explicit OtherRun(const std::string& path)
+      : thread_([this, path] {
+          auto fs = MakeHostFileSystem();
+          int error = 0;
+          auto file = fs->OpenAppend(path, error);
+          if (file != nullptr) file->Write("appended\r\n");
+          done_ = true;
+        }) {}
+  ~OtherRun() { thread_.join(); }
+  OtherRun(const OtherRun&) = delete;
+  OtherRun& operator=(const OtherRun&) = delete;
+  // A run that could take the lock would be done long before.
+  bool WaitsAWhile() const {
+    ::Sleep(200);
+    return !done_;
+  }
+
+ private:
+  std::atomic<bool> done_ = false;
+  std::thread thread_;
+};
+
+TEST_F(Win32FileSystemTest, AReportIsLockedWhileItIsOpen) {
+  dir_.Write("locked.txt", "");
+  int error = 0;
+  {
+    auto file = fs_->OpenAppend(dir_.File("locked.txt"), error);
+    ASSERT_NE(file, nullptr);
+    const OtherRun other(dir_.File("locked.txt"));
+    EXPECT_EQ(file->Close(), 0);
+    EXPECT_TRUE(other.WaitsAWhile());  // held until a failed close has been undone
+    file.reset();
+  }
+  EXPECT_EQ(dir_.Read("locked.txt"), "appended\r\n");
+  {
+    auto replacement = fs_->Replace(dir_.File("locked.txt"), error);
+    ASSERT_NE(replacement, nullptr);
+    const OtherRun other(dir_.File("locked.txt"));
+    EXPECT_TRUE(other.WaitsAWhile());
+    replacement.reset();  // dropped unclosed: the former file stays, and is free again
+  }
+  EXPECT_EQ(dir_.Read("locked.txt"), "appended\r\nappended\r\n");
+  // Readers are not locked out meanwhile.
+  auto file = fs_->OpenAppend(dir_.File("locked.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(dir_.Read("locked.txt"), "appended\r\nappended\r\n");
+}
+
+TEST_F(Win32FileSystemTest, ARunWaitingForTheLockFindsTheFileThatReplacedTheOldOne) {
+  dir_.Write("shared.txt", "old\r\n");
+  int error = 0;
+  auto replacement = fs_->Replace(dir_.File("shared.txt"), error);
+  ASSERT_NE(replacement, nullptr);
+  {
+    const OtherRun other(dir_.File("shared.txt"));
+    EXPECT_TRUE(other.WaitsAWhile());
+    EXPECT_EQ(replacement->Write("new\r\n"), 0);
+    EXPECT_EQ(replacement->Close(), 0);
+  }
+  EXPECT_EQ(dir_.Read("shared.txt"), "new\r\nappended\r\n");
+  EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"shared.txt"});
+}
+
+TEST_F(Win32FileSystemTest, ReplacedReportFiles) {
+  dir_.Write("old.txt", "old");
+  ASSERT_TRUE(::SetFileAttributesA(dir_.File("old.txt").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  int error = 0;
+  {
+    auto file = fs_->Replace(dir_.File("old.txt"), error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->IsRegular());
+    EXPECT_EQ(file->Write("new"), 0);
+    EXPECT_EQ(dir_.Read("old.txt"), "old");  // until it is closed
+  }
+  EXPECT_EQ(dir_.Read("old.txt"), "old");  // dropped unclosed: nothing changes
+  auto file = fs_->Replace(dir_.File("OLD.TXT"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write("new"), 0);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir_.Read("old.txt"), "new");
+  EXPECT_EQ(::GetFileAttributesA(dir_.File("old.txt").c_str()) &
+                (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE});
+  file.reset();
+  file = fs_->Replace(dir_.File("fresh.txt"), error);  // a missing file is created
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir_.Read("fresh.txt"), "");
+  file.reset();
+  // No new file is left behind.
+  EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"fresh.txt", "old.txt"}));
+
+  auto device = fs_->Replace("NUL", error);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->IsRegular());
+  EXPECT_EQ(device->Write("into nothing"), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("folder")));
+  EXPECT_EQ(fs_->Replace(dir_.File("folder"), error), nullptr);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(fs_->Replace(dir_.File("no\\such\\dir.txt"), error), nullptr);
+  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+}
+
+// A program that reads the report without letting it be deleted or renamed, as many do:
+// the replacement cannot take its place, and the former report stays as it was.
+TEST_F(Win32FileSystemTest, AReplacementThatCannotTakeThePlaceLeavesTheFormerFile) {
+  dir_.Write("read.txt", "old");
+  {
+    const HeldOpen reader(dir_.File("read.txt"), FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(reader.held());
+    int error = 0;
+    auto file = fs_->Replace(dir_.File("read.txt"), error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Write("new"), 0);
+    EXPECT_EQ(file->Close(), ERROR_SHARING_VIOLATION);
+  }
+  EXPECT_EQ(dir_.Read("read.txt"), "old");
+  EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"read.txt"});
+}
+
+// A file of more than 4 GiB, sparse: only its last bytes are written.
+TEST_F(Win32FileSystemTest, OffsetsBeyondFourGiB) {
+  constexpr int64_t kFar = (int64_t{5} << 32) + 12345;
+  const std::string name = dir_.File("big.fix");
+  const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD ignored = 0;
+  ::DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER at;
+  at.QuadPart = kFar;
+  DWORD written = 0;
+  const bool wrote = ::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) &&
+                     ::WriteFile(handle, "far away", 8, &written, nullptr);
+  ::CloseHandle(handle);
+  ASSERT_TRUE(wrote);
+
+  StringConsole console;
+  DataStream stream(*fs_, console, name);
+  EXPECT_EQ(stream.Size(), kFar + 8);
+  stream.Seek(kFar - 2);
+  char bytes[10];
+  stream.Read(bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, sizeof bytes), std::string("\0\0far away", 10));
+  // What a 32-bit offset would have read instead.
+  stream.Seek(kFar & 0xFFFFFFFF);
+  stream.Read(bytes, 8);
+  EXPECT_EQ(std::string(bytes, 8), std::string(8, '\0'));
+  EXPECT_EQ(console.text(), "");
+}
+
+// The standard handles of the process, pointed elsewhere for as long as it lives.
+class StandardHandles {
+ public:
+  StandardHandles(HANDLE out, HANDLE err)
+      : out_(::GetStdHandle(STD_OUTPUT_HANDLE)), err_(::GetStdHandle(STD_ERROR_HANDLE)) {
+    ::SetStdHandle(STD_OUTPUT_HANDLE, out);
+    ::SetStdHandle(STD_ERROR_HANDLE, err);
+  }
+  ~StandardHandles() {
+    ::SetStdHandle(STD_OUTPUT_HANDLE, out_);
+    ::SetStdHandle(STD_ERROR_HANDLE, err_);
+  }
+  StandardHandles(const StandardHandles&) = delete;
+  StandardHandles& operator=(const StandardHandles&) = delete;
+
+ private:
+  HANDLE out_;
+  HANDLE err_;
+};
+
+// Both streams get the bytes as written, redirected or not: no CR before an LF, no end of
+// file at 0x1A, and in the order written when they reach one file.
+TEST(Win32ConsoleTest, BytesGoOutUnchangedAndInOrder) {
+  TempDir dir;
+  const HANDLE file = ::CreateFileA(dir.File("console").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  int error = -1;
+  bool terminal = true;
+  {
+    const StandardHandles redirected(file, file);
+    auto host = MakeHostPlatform(0, nullptr);
+    Console& console = host->platform().console;
+    terminal = console.StandardErrorIsTerminal();
+    console.WriteStandardError("TALVEK\r\n");
+    console.WriteStandardError("Read areas list 48%\r");
+    error = console.WriteStandardOutput("report\r\n\x1a\nafter");
+    console.WriteStandardError(std::string(70000, 'x'));  // more than the buffer
+    console.WriteStandardError("\n");
+    console.Flush();
+  }
+  ::CloseHandle(file);
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(terminal);
+  EXPECT_EQ(dir.Read("console"), "TALVEK\r\nRead areas list 48%\rreport\r\n\x1a\nafter" +
+                                     std::string(70000, 'x') + "\n");
+}
+
+// NUL is a character device as a console is, but no terminal: progress lines stay away.
+TEST(Win32ConsoleTest, NulIsNoTerminal) {
+  const HANDLE nul = ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+  {
+    const StandardHandles redirected(nul, nul);
+    EXPECT_FALSE(MakeHostPlatform(0, nullptr)->platform().console.StandardErrorIsTerminal());
+  }
+  ::CloseHandle(nul);
+}
+
+TEST(Win32ConsoleTest, AConsoleWindowIsATerminal) {
+  const bool made = ::AllocConsole();  // fails when the test has one already
+  const HANDLE window =
+      ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (window == INVALID_HANDLE_VALUE) {
+    if (made) ::FreeConsole();
+    GTEST_SKIP() << "no console window here (error " << ::GetLastError() << ")";
+  }
+  {
+    const StandardHandles on_console(window, window);
+    EXPECT_TRUE(MakeHostPlatform(0, nullptr)->platform().console.StandardErrorIsTerminal());
+  }
+  ::CloseHandle(window);
+  if (made) ::FreeConsole();
+}
+
+TEST(Win32ConsoleTest, AWriteToAClosedOutputReportsTheError) {
+  int error = 0;
+  {
+    const StandardHandles closed(nullptr, nullptr);  // as for a program started without them
+    auto host = MakeHostPlatform(0, nullptr);
+    host->platform().console.WriteStandardError("lost");
+    error = host->platform().console.WriteStandardOutput("report");
+  }
+  EXPECT_EQ(error, ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Win32FileSystemTest, ErrorTextsAreTheSystemsOwn) {
+  for (const int error : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+                          ERROR_SHARING_VIOLATION, ERROR_FILENAME_EXCED_RANGE}) {
+    char text[512];
+    DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
+    ASSERT_GT(length, 2u) << error;
+    ASSERT_EQ(std::string(text + length - 2, 2), "\r\n") << error;
+    const std::string said = fs_->ErrorText(error);
+    EXPECT_EQ(said.find_first_of("\r\n"), std::string::npos) << error;  // one line
+    EXPECT_EQ(std::string(text, said.size()), said) << error;
+  }
+  constexpr int kUnknown = 0x2BADBAD;  // a number without a message
+  EXPECT_EQ(fs_->ErrorText(kUnknown), "Error " + std::to_string(kUnknown));
+}
+
+TEST_F(Win32FileSystemTest, DirectoriesAreKnown) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("Allfix")));
+  dir_.Write("FAREAS.FIX", "");
+  EXPECT_TRUE(fs_->IsDirectory(dir_.File("ALLFIX")));
+  EXPECT_TRUE(fs_->IsDirectory(dir_.path() + "\\"));
+  EXPECT_FALSE(fs_->IsDirectory(dir_.File("FAREAS.FIX")));
+  EXPECT_FALSE(fs_->IsDirectory(dir_.File("missing")));
+}
+
+TEST(Win32PlatformTest, ParametersAndEnvironment) {
+  char program[] = "talvek.exe";
+  char period[] = "/DPM";
+  char path[] = "/PC:\\FIDO\\ALLFIX";
+  char* argv[] = {program, period, path, nullptr};
+  auto host = MakeHostPlatform(3, argv);
+  EXPECT_EQ(host->platform().args, (std::vector<std::string>{"/DPM", "/PC:\\FIDO\\ALLFIX"}));
+
+  const std::string long_value(1000, 'v');  // longer than the first try's buffer
+  ASSERT_TRUE(::SetEnvironmentVariableA("TALVEK_TEST_VALUE", long_value.c_str()));
+  EXPECT_EQ(host->platform().env.Get("TALVEK_TEST_VALUE"), long_value);
+  ASSERT_TRUE(::SetEnvironmentVariableA("TALVEK_TEST_VALUE", "C:\\FIDO"));
+  EXPECT_EQ(host->platform().env.Get("TALVEK_TEST_VALUE"), "C:\\FIDO");
+  ::SetEnvironmentVariableA("TALVEK_TEST_VALUE", nullptr);
+  EXPECT_EQ(host->platform().env.Get("TALVEK_TEST_VALUE"), "");
+}
+
+}  // namespace
+}  // namespace talvek
