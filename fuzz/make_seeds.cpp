@@ -69,6 +69,17 @@ int main(int argc, char** argv) {
       Word32(static_cast<uint32_t>(index.size())) + Word32(start) + Word32(start + 400) + history);
   Put(dir + "history", "short",
       Word32(8 * 9) + Word32(138792) + Word32(175316) + history.substr(0, 70));
+  // Lists that differ only in their last destination, and one-destination lists that change:
+  // a reader that compared a list without its last destination would credit the wrong system.
+  const std::vector<aw::HistoryEntry> lists = {
+      Entry("A", {1, 1, 1995}, 1024, "1:1/1", {"1:1/10", "1:1/11"}),
+      Entry("A", {1, 1, 1995}, 1024, "1:1/1", {"1:1/10", "1:1/12"}),
+      Entry("NEWFILES", {1, 1, 1995}, 1024, "1:1/1", {"1:1/13"}),
+      Entry("NEWFILES", {1, 1, 1995}, 1024, "1:1/1", {"1:1/14"}),
+  };
+  Put(dir + "history", "lists",
+      Word32(static_cast<uint32_t>(aw::EncodeIndex(lists).size())) + Word32(138792) +
+          Word32(175316) + aw::EncodeHistory(lists));
   // The high half of the first word: bit 0 maps the file, bit 1 reads it through a small buffer
   // (here of 61 bytes, so that entries cross its end).
   for (uint32_t shape : {1u, 2u | (60u << 2)}) {
