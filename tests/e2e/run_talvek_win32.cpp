@@ -107,11 +107,16 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out;
     startup.hStdError = err;
-    const bool started =
-        out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessA(binary.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                         environment.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
-                         &startup, &process);
+    // wine now and then fails to start a process on a loaded machine (ERROR_INTERNAL_ERROR);
+    // that says nothing about the program, so the start is tried again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                ::CreateProcessA(
+                    binary.c_str(), command.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                    options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup, &process);
+      if (!started && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
     if (!started) result.err = Failure("CreateProcess");
     if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
     if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
