@@ -52,7 +52,8 @@ Model Count(const std::string& history, int64_t count, DayNumber start, DayNumbe
     const size_t length = std::min<size_t>(e[kEntryAreaNameOffset], kMaxNameLength);
     const std::string name(reinterpret_cast<const char*>(e + kEntryAreaNameOffset + 1), length);
     const DayNumber day = PackedDateToDayNumber(DecodeFixed32(e + kEntryDateTimeOffset));
-    const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(e + kEntrySizeOffset));
+    const int64_t bytes_of_file = DecodeFixed32(e + kEntrySizeOffset);
+    const int64_t size = TrafficRecord::Kilobytes(static_cast<uint32_t>(bytes_of_file));
     const uint16_t n = DecodeFixed16(e + kEntryDestCountOffset);
     const bool in_interval = start <= day && day <= stop;
     pos += kEntrySize;
@@ -63,18 +64,18 @@ Model Count(const std::string& history, int64_t count, DayNumber start, DayNumbe
     auto area = model.areas.find(name);
     if (!in_interval) {
       // Outside the interval an entry only moves the dates of an area that is known by now.
-      if (area != model.areas.end()) area->second.stat.AddImport(0, 0, day);
+      if (area != model.areas.end()) area->second.stat.AddImport(0, 0, 0, day);
       pos += size_t{n} * kAddressSize;
       continue;
     }
     if (area == model.areas.end()) {
       area = model.areas.emplace(name, ModelArea{AreaStat(name), true}).first;
     }
-    area->second.stat.AddImport(1, size, day);
-    area->second.stat.AddExport(n, int64_t{n} * size);
-    model.systems[AddressAt(e + kEntryOriginOffset)].AddImport(1, size);
+    area->second.stat.AddImport(1, size, bytes_of_file, day);
+    area->second.stat.AddExport(n, int64_t{n} * size, int64_t{n} * bytes_of_file);
+    model.systems[AddressAt(e + kEntryOriginOffset)].AddImport(1, size, bytes_of_file);
     for (uint16_t d = 0; d < n; ++d) {
-      model.systems[AddressAt(bytes + pos)].AddExport(1, size);
+      model.systems[AddressAt(bytes + pos)].AddExport(1, size, bytes_of_file);
       pos += kAddressSize;
     }
   }
@@ -137,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(got.Unknown == it->second.unknown);
     Check(got.ImportCount == want.ImportCount && got.ImportSize == want.ImportSize);
     Check(got.ExportCount == want.ExportCount && got.ExportSize == want.ExportSize);
+    Check(got.ImportBytes == want.ImportBytes && got.ExportBytes == want.ExportBytes);
     Check(got.FirstImport == want.FirstImport && got.LastImport == want.LastImport);
     if (got.Unknown) {
       ++unknown;
@@ -155,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SystemStat& want = it->second;
     Check(got.ImportCount == want.ImportCount && got.ImportSize == want.ImportSize);
     Check(got.ExportCount == want.ExportCount && got.ExportSize == want.ExportSize);
+    Check(got.ImportBytes == want.ImportBytes && got.ExportBytes == want.ExportBytes);
   }
   return 0;
 }

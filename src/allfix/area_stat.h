@@ -17,12 +17,13 @@ class AreaStat {
   explicit AreaStat(std::string name) : Name(std::move(name)) {}
   virtual ~AreaStat() = default;
 
-  void AddExport(int64_t count, int64_t size) {
+  void AddExport(int64_t count, int64_t size, int64_t bytes) {
     ExportCount += count;
     ExportSize += size;
+    ExportBytes += bytes;
   }
   // Moves the first and last import dates; an invalid date moves neither.
-  void AddImport(int64_t count, int64_t size, DayNumber date) {
+  void AddImport(int64_t count, int64_t size, int64_t bytes, DayNumber date) {
     if (date != kNoDate) {
       if (LastImport < date) LastImport = date;
       if (FirstImport == 0) FirstImport = date;
@@ -30,6 +31,7 @@ class AreaStat {
     }
     ImportCount += count;
     ImportSize += size;
+    ImportBytes += bytes;
   }
   bool HasTraffic() const { return ImportCount != 0 || ExportCount != 0; }
 
@@ -37,9 +39,11 @@ class AreaStat {
   DayNumber LastImport = 0;  // 0: none yet
   DayNumber FirstImport = 0;
   int64_t ImportCount = 0;
-  int64_t ImportSize = 0;  // kilobytes
+  int64_t ImportSize = 0;  // kilobytes, rounded file by file
   int64_t ExportCount = 0;
   int64_t ExportSize = 0;
+  int64_t ImportBytes = 0;  // the files' exact sizes
+  int64_t ExportBytes = 0;
   bool Unknown = false;  // named by the history, missing from FAREAS.FIX
 
  protected:

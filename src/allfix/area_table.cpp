@@ -101,8 +101,9 @@ void AreaTable::AddTraffic(const TrafficRecord& record, Console& console) {
     area = &Append(std::move(unknown));
     console.MessageLine("Found unknown fileecho: " + record.AreaName.str());
   }
-  area->AddImport(1, record.Size, record.Day);
-  area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size);
+  area->AddImport(1, record.Size, record.Bytes, record.Day);
+  area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size,
+                  int64_t{record.DestCount} * record.Bytes);
 }
 
 }  // namespace talvek

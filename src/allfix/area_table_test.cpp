@@ -185,13 +185,13 @@ TEST_F(AreaTableTest, ProgressEverySixteenRecords) {
 
 TEST_F(AreaTableTest, AddImportMovesTheDates) {
   AreaStat area("A");
-  area.AddImport(0, 0, 100);
+  area.AddImport(0, 0, 0, 100);
   EXPECT_EQ(area.FirstImport, 100);
   EXPECT_EQ(area.LastImport, 100);
-  area.AddImport(0, 0, 99);
+  area.AddImport(0, 0, 0, 99);
   EXPECT_EQ(area.FirstImport, 99);
   EXPECT_EQ(area.LastImport, 100);
-  area.AddImport(2, 30, 101);
+  area.AddImport(2, 30, 30000, 101);
   EXPECT_EQ(area.FirstImport, 99);
   EXPECT_EQ(area.LastImport, 101);
   EXPECT_EQ(area.ImportCount, 2);
@@ -200,11 +200,11 @@ TEST_F(AreaTableTest, AddImportMovesTheDates) {
 
 TEST_F(AreaTableTest, AnInvalidDateMovesNoDate) {
   AreaStat fresh("A");
-  fresh.AddImport(0, 0, kNoDate);
+  fresh.AddImport(0, 0, 0, kNoDate);
   EXPECT_EQ(fresh.FirstImport, 0);
   EXPECT_EQ(fresh.LastImport, 0);
-  fresh.AddImport(0, 0, 500);
-  fresh.AddImport(0, 0, kNoDate);
+  fresh.AddImport(0, 0, 0, 500);
+  fresh.AddImport(0, 0, 0, kNoDate);
   EXPECT_EQ(fresh.FirstImport, 500);
   EXPECT_EQ(fresh.LastImport, 500);
 }

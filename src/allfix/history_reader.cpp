@@ -1,6 +1,7 @@
 #include "allfix/history_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,10 +21,11 @@ struct alignas(64) AreaCursor {
   static constexpr uint8_t kChanging = 2;
   static constexpr int64_t kRetryEvery = 16;  // entries
 
-  // An entry with the remembered list touches only this first cache line when the list is
-  // short, as it is for most areas.
+  // An entry with the remembered list touches only this first cache line when the list holds
+  // one or two systems, and the next one for a longer list.
   AreaStat* area = nullptr;  // null while the file echo is unknown and not added yet
-  DayNumber first = 0;       // the extremes of the valid dates seen; 0: none
+  // The extremes of the valid dates seen; first above last while there are none.
+  DayNumber first = std::numeric_limits<DayNumber>::max();
   DayNumber last = 0;
   // The destinations of the area's last entry. A hub sends every file of an area to the same
   // systems, so the entries with the same list are only counted here until the list changes.
@@ -34,12 +36,15 @@ struct alignas(64) AreaCursor {
   uint16_t list_size = 0;
   int64_t pending_count = 0;  // entries with the list
   int64_t pending_size = 0;   // their kilobytes
+  int64_t pending_bytes = 0;  // and their exact sizes
   uint64_t list[kListSize] = {};
   // Counted already: the entries up to the last change of list.
   int64_t import_count = 0;
   int64_t import_size = 0;
+  int64_t import_bytes = 0;
   int64_t export_count = 0;
   int64_t export_size = 0;
+  int64_t export_bytes = 0;
   SystemStat* list_systems[kListSize] = {};
 };
 
@@ -64,9 +69,10 @@ struct NameField {
 // What keeps the remembered lists safe: an entry with the remembered list is counted into the
 // cursor (pending) and its destinations' exports are added when the list changes or at the end
 // (FlushList); every other entry is counted into the systems at once. Either way each entry adds
-// exactly its import and one export per destination, so the totals do not depend on which lists
-// are remembered, or when one is forgotten; remembering is only a matter of speed. The systems
-// of a remembered list are held by pointer, which stays valid: table entries never move.
+// exactly its import and one export per destination, each with its kilobytes and its bytes, so
+// the totals do not depend on which lists are remembered, or when one is forgotten; remembering
+// is only a matter of speed. The systems of a remembered list are held by pointer, which stays
+// valid: table entries never move.
 class HistoryCounter {
  public:
   HistoryCounter(const HistoryInput& input, AreaTable& areas, SystemTable& systems)
@@ -114,12 +120,12 @@ class HistoryCounter {
       FlushList(c);
       if (c.area == nullptr) continue;
       // An area's dates are a minimum and a maximum: the extremes move them as all would.
-      if (c.first != 0) {
-        c.area->AddImport(0, 0, c.first);
-        c.area->AddImport(0, 0, c.last);
+      if (c.first <= c.last) {
+        c.area->AddImport(0, 0, 0, c.first);
+        c.area->AddImport(0, 0, 0, c.last);
       }
-      c.area->AddImport(c.import_count, c.import_size, kNoDate);
-      c.area->AddExport(c.export_count, c.export_size);
+      c.area->AddImport(c.import_count, c.import_size, c.import_bytes, kNoDate);
+      c.area->AddExport(c.export_count, c.export_size, c.export_bytes);
     }
   }
 
@@ -127,11 +133,19 @@ class HistoryCounter {
   // Cursors stay in place as their number grows; a deque's blocks would hold only two.
   static constexpr size_t kCursorBlock = 64;
 
+  // A file's size as the tables count it.
+  struct FileSize {
+    int64_t kilobytes;
+    int64_t bytes;
+  };
+
   // The rest of Count for an entry in the interval; out of line, so that Count is small
   // enough to go inline into the reading loop.
   [[gnu::noinline]] void CountInInterval(AreaCursor& c, const uint8_t* bytes) {
-    const int64_t size = TrafficRecord::Kilobytes(DecodeFixed32(bytes + kEntrySizeOffset));
-    systems_.Entry(DecodeFixed64(bytes + kEntryOriginOffset)).AddImport(1, size);
+    const uint32_t file_bytes = DecodeFixed32(bytes + kEntrySizeOffset);
+    const FileSize size{TrafficRecord::Kilobytes(file_bytes), file_bytes};
+    systems_.Entry(DecodeFixed64(bytes + kEntryOriginOffset))
+        .AddImport(1, size.kilobytes, size.bytes);
     const uint8_t* destinations = bytes + kEntrySize;
     const uint16_t n = DestCount(bytes);
     if (c.area == nullptr) {
@@ -145,15 +159,18 @@ class HistoryCounter {
     NoteDate(c, day_);
     if (SameList(c, n, destinations)) {
       c.pending_count += 1;
-      c.pending_size += size;
+      c.pending_size += size.kilobytes;
+      c.pending_bytes += size.bytes;
       c.misses = 0;
       return;
     }
     FlushList(c);
     c.import_count += 1;
-    c.import_size += size;
+    c.import_size += size.kilobytes;
+    c.import_bytes += size.bytes;
     c.export_count += n;
-    c.export_size += int64_t{n} * size;
+    c.export_size += int64_t{n} * size.kilobytes;
+    c.export_bytes += int64_t{n} * size.bytes;
     const bool keep = n <= AreaCursor::kListSize && (c.misses < AreaCursor::kChanging ||
                                                      c.import_count % AreaCursor::kRetryEvery == 0);
     if (c.misses < AreaCursor::kChanging) ++c.misses;
@@ -165,7 +182,8 @@ class HistoryCounter {
     }
   }
 
-  [[gnu::noinline]] AreaCursor& AddCursor(const NameField& field, const uint8_t* bytes) {
+  // The field by value: in registers, it need not be stored for the call.
+  [[gnu::noinline]] AreaCursor& AddCursor(NameField field, const uint8_t* bytes) {
     if (cursor_count_ % kCursorBlock == 0) {
       cursor_blocks_.push_back(std::make_unique<AreaCursor[]>(kCursorBlock));
     }
@@ -196,7 +214,7 @@ class HistoryCounter {
     if (day == kNoDate) return;
     // Stored whether they move or not: which they do is random from entry to entry, and a
     // conditional store would be a branch.
-    c.first = c.first == 0 || day < c.first ? day : c.first;
+    c.first = std::min(c.first, day);
     c.last = std::max(c.last, day);
   }
 
@@ -209,26 +227,35 @@ class HistoryCounter {
   }
 
   // Each destination gets one export; their entries go to found when it is given.
-  void CountDestinations(uint16_t n, int64_t size, const uint8_t* bytes,
+  void CountDestinations(uint16_t n, FileSize size, const uint8_t* bytes,
                          SystemStat** found = nullptr) {
     for (uint16_t d = 0; d < n; ++d) {
       SystemStat& system = systems_.Entry(Destination(bytes, d));
-      system.AddExport(1, size);
+      system.AddExport(1, size.kilobytes, size.bytes);
       if (found != nullptr) found[d] = &system;
     }
   }
 
   static void FlushList(AreaCursor& c) {
-    if (c.pending_count == 0) return;
+    if (c.pending_count != 0) [[unlikely]]
+      FlushPending(c);
+  }
+
+  // Out of line: an entry whose list is not the one remembered seldom follows entries that had
+  // it, and inline, the sums of a flush were added, as zeros, for every such entry.
+  [[gnu::noinline]] static void FlushPending(AreaCursor& c) {
     for (uint16_t d = 0; d < c.list_size; ++d) {
-      c.list_systems[d]->AddExport(c.pending_count, c.pending_size);
+      c.list_systems[d]->AddExport(c.pending_count, c.pending_size, c.pending_bytes);
     }
     c.import_count += c.pending_count;
     c.import_size += c.pending_size;
+    c.import_bytes += c.pending_bytes;
     c.export_count += c.pending_count * c.list_size;
     c.export_size += c.pending_size * c.list_size;
+    c.export_bytes += c.pending_bytes * c.list_size;
     c.pending_count = 0;
     c.pending_size = 0;
+    c.pending_bytes = 0;
   }
 
   const HistoryInput& input_;

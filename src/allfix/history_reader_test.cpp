@@ -144,18 +144,19 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     const DayNumber day = PackedDateToDayNumber(e.date_time);
     AreaStat& area = expected_areas[e.area];
     const int64_t size = TrafficRecord::Kilobytes(e.size_bytes);
+    const int64_t bytes = e.size_bytes;
     if (day < start || day > stop) {
-      area.AddImport(0, 0, day);
+      area.AddImport(0, 0, 0, day);
       continue;
     }
-    area.AddImport(1, size, day);
-    area.AddExport(static_cast<int64_t>(e.destinations.size()),
-                   static_cast<int64_t>(e.destinations.size()) * size);
+    const auto n = static_cast<int64_t>(e.destinations.size());
+    area.AddImport(1, size, bytes, day);
+    area.AddExport(n, n * size, n * bytes);
     auto key = [](const aw::Address& a) {
       return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
     };
-    systems[key(e.origin)].AddImport(1, size);
-    for (const aw::Address& d : e.destinations) systems[key(d)].AddExport(1, size);
+    systems[key(e.origin)].AddImport(1, size, bytes);
+    for (const aw::Address& d : e.destinations) systems[key(d)].AddExport(1, size, bytes);
   }
   // Entries that cross the end of the stream's buffer too, at every offset.
   for (size_t buffer_size :
@@ -221,6 +222,8 @@ void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& sy
     EXPECT_EQ(got->ImportSize, want.ImportSize) << address;
     EXPECT_EQ(got->ExportCount, want.ExportCount) << address;
     EXPECT_EQ(got->ExportSize, want.ExportSize) << address;
+    EXPECT_EQ(got->ImportBytes, want.ImportBytes) << address;
+    EXPECT_EQ(got->ExportBytes, want.ExportBytes) << address;
   }
   for (const auto& [name, want] : expected_areas) {
     const AreaStat* got = Area(name);
@@ -228,6 +231,8 @@ void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& sy
     EXPECT_EQ(got->ImportSize, want.ImportSize) << name;
     EXPECT_EQ(got->ExportCount, want.ExportCount) << name;
     EXPECT_EQ(got->ExportSize, want.ExportSize) << name;
+    EXPECT_EQ(got->ImportBytes, want.ImportBytes) << name;
+    EXPECT_EQ(got->ExportBytes, want.ExportBytes) << name;
     EXPECT_EQ(got->FirstImport, want.FirstImport) << name;
     EXPECT_EQ(got->LastImport, want.LastImport) << name;
   }
@@ -257,6 +262,7 @@ TEST_F(HistoryReaderTest, OriginImportsAndDestinationsExport) {
   EXPECT_EQ(System("9:100/2")->ExportSize, 20);
   EXPECT_EQ(Area("KNOWN")->ExportCount, 4);
   EXPECT_EQ(Area("KNOWN")->ExportSize, 40);
+  EXPECT_EQ(Area("KNOWN")->ExportBytes, 4 * 10 * 1024);
   ASSERT_EQ(systems_->Count(), 3u);
   EXPECT_EQ(systems_->At(0).Point, 0);  // 9:100/1, then its point, then 9:100/2
   EXPECT_EQ(systems_->At(1).Point, 5);
@@ -318,6 +324,8 @@ TEST_F(HistoryReaderTest, UnknownAreasAndInvalidDates) {
   EXPECT_EQ(lost->ImportCount, 2);
   EXPECT_EQ(lost->ExportCount, 2);
   EXPECT_EQ(lost->ExportSize, 4);
+  EXPECT_EQ(lost->ImportBytes, 2048 + 1024);
+  EXPECT_EQ(lost->ExportBytes, 2 * 2048);
   EXPECT_EQ(lost->FirstImport, D(1, 6, 1995));
   const AreaStat* known = Area("KNOWN");
   EXPECT_EQ(known->FirstImport, 0);  // only invalid dates: none
@@ -428,8 +436,8 @@ TEST_F(HistoryReaderTest, AnIndexThatCannotBeOpenedOrMeasuredIsAStreamError) {
   EXPECT_EQ(console_.text(), "Error in stream. Code: -1 Info: 5\r\n");
 }
 
-// Import count and size, export count and size, summed over a table.
-using Sums = std::array<int64_t, 4>;
+// Import count, kilobytes and bytes, export count, kilobytes and bytes, summed over a table.
+using Sums = std::array<int64_t, 6>;
 template <typename Table>
 Sums SumOf(const Table& table) {
   Sums sums{};
@@ -437,8 +445,10 @@ Sums SumOf(const Table& table) {
     const auto& e = table.At(i);
     sums[0] += e.ImportCount;
     sums[1] += e.ImportSize;
-    sums[2] += e.ExportCount;
-    sums[3] += e.ExportSize;
+    sums[2] += e.ImportBytes;
+    sums[3] += e.ExportCount;
+    sums[4] += e.ExportSize;
+    sums[5] += e.ExportBytes;
   }
   return sums;
 }
@@ -477,8 +487,9 @@ TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
     const Sums system = SumOf(*systems_);
     EXPECT_EQ(system, area);
     EXPECT_GT(area[0], 1000);  // the interval took a good part of the history
-    EXPECT_GT(area[3], int64_t{1} << 31);
+    EXPECT_GT(area[4], int64_t{1} << 31);
     EXPECT_EQ(Area("NOT_LISTED")->ExportSize, int64_t{65535} << 22);
+    EXPECT_EQ(Area("NOT_LISTED")->ExportBytes, int64_t{65535} * 0xFFFFFFFF);
   }
 }
 

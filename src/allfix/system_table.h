@@ -20,8 +20,8 @@ class SystemTable : public SortedTable<SystemStat> {
   // Adds the item's counters to the entry of its address, a new one when there is none.
   void AddOrMerge(const SystemStat& item) {
     SystemStat& entry = Entry(AddressKey(item).word);
-    entry.AddImport(item.ImportCount, item.ImportSize);
-    entry.AddExport(item.ExportCount, item.ExportSize);
+    entry.AddImport(item.ImportCount, item.ImportSize, item.ImportBytes);
+    entry.AddExport(item.ExportCount, item.ExportSize, item.ExportBytes);
   }
   // The entry of an address as the files hold it (eight bytes read as one little-endian word),
   // added with no traffic when there is none.

@@ -13,7 +13,8 @@ TrafficRecord TrafficRecord::Decode(const uint8_t* bytes) {
   TrafficRecord record;
   record.AreaName.Decode(bytes + kEntryAreaNameOffset);
   record.Day = PackedDateToDayNumber(DecodeFixed32(bytes + kEntryDateTimeOffset));
-  record.Size = Kilobytes(DecodeFixed32(bytes + kEntrySizeOffset));
+  record.Bytes = DecodeFixed32(bytes + kEntrySizeOffset);
+  record.Size = Kilobytes(static_cast<uint32_t>(record.Bytes));
   record.Origin = NodeAddress::Decode(bytes + kEntryOriginOffset);
   record.DestCount = DecodeFixed16(bytes + kEntryDestCountOffset);
   return record;

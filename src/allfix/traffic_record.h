@@ -20,7 +20,8 @@ class TrafficRecord {
 
   ShortName AreaName;
   DayNumber Day = 0;
-  int64_t Size = 0;
+  int64_t Size = 0;   // kilobytes
+  int64_t Bytes = 0;  // exactly
   NodeAddress Origin;
   uint16_t DestCount = 0;
 };

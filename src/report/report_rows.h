@@ -23,25 +23,31 @@ TenthsPercentValue TenthsPercent(int64_t part, int64_t total);
 // What the tables count of an area, a system or all of a table.
 struct Figures {
   int64_t ImportCount = 0;
-  int64_t ImportSize = 0;  // kilobytes
+  int64_t ImportSize = 0;  // kilobytes, rounded file by file
   int64_t ExportCount = 0;
-  int64_t ExportSize = 0;  // kilobytes
+  int64_t ExportSize = 0;   // kilobytes
+  int64_t ImportBytes = 0;  // the files' exact sizes
+  int64_t ExportBytes = 0;
 
   template <typename Entry>
   static Figures Of(const Entry& entry) {
-    return {entry.ImportCount, entry.ImportSize, entry.ExportCount, entry.ExportSize};
+    return {entry.ImportCount, entry.ImportSize,  entry.ExportCount,
+            entry.ExportSize,  entry.ImportBytes, entry.ExportBytes};
   }
   Figures& operator+=(const Figures& other) {
     ImportCount += other.ImportCount;
     ImportSize += other.ImportSize;
     ExportCount += other.ExportCount;
     ExportSize += other.ExportSize;
+    ImportBytes += other.ImportBytes;
+    ExportBytes += other.ExportBytes;
     return *this;
   }
   bool operator==(const Figures&) const = default;
 };
 
-// Each figure's share of the same figure of a table's totals.
+// Each figure's share of the same figure of a table's totals; sizes by their kilobytes, as the
+// text shows them.
 struct Shares {
   TenthsPercentValue ImportCount = 0;
   TenthsPercentValue ImportSize = 0;

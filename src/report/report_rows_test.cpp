@@ -108,21 +108,27 @@ TEST(ReportRowsTest, ThreeSystemsOfOneEntry) {
   SystemStat origin(NodeAddress(1, 234, 56, 0));
   origin.ImportCount = 1;
   origin.ImportSize = 10;
+  origin.ImportBytes = 10000;
   table.AddOrMerge(origin);
-  for (const NodeAddress& address : {NodeAddress(1, 234, 57, 0), NodeAddress(1, 234, 56, 7)}) {
+  // Both copies show 10k; the shares are those of the kilobytes, not of the bytes.
+  for (const auto& [address, bytes] : {std::pair{NodeAddress(1, 234, 57, 0), 10000},
+                                       std::pair{NodeAddress(1, 234, 56, 7), 10700}}) {
     SystemStat destination(address);
     destination.ExportCount = 1;
     destination.ExportSize = 10;
+    destination.ExportBytes = bytes;
     table.AddOrMerge(destination);
   }
   const auto rows = SystemRowsOf(table);
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->rows.size(), 3u);
+  EXPECT_EQ(rows->rows[0].figures, (Figures{1, 10, 0, 0, 10000, 0}));
+  EXPECT_EQ(rows->rows[1].figures, (Figures{0, 0, 1, 10, 0, 10700}));
   EXPECT_EQ(rows->rows[0].shares, (Shares{1000, 1000, 0, 0}));
   EXPECT_EQ(rows->rows[1].shares, (Shares{0, 0, 500, 500}));
   EXPECT_EQ(rows->rows[2].shares, (Shares{0, 0, 500, 500}));
   EXPECT_EQ(rows->total.ActiveCount, 3);
-  EXPECT_EQ(rows->total.totals, (Figures{1, 10, 2, 20}));
+  EXPECT_EQ(rows->total.totals, (Figures{1, 10, 2, 20, 10000, 20700}));
   EXPECT_EQ(rows->total.shares, (Shares{1000, 1000, 1000, 1000}));
 }
 
