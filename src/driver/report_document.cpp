@@ -3,6 +3,8 @@
 #include "base/target_traits.h"
 #include "calendar/date_picture.h"
 #include "driver/build_info.h"
+#include "report/json_text.h"
+#include "report/json_writer.h"
 #include "report/report_rows.h"
 #include "report/report_text.h"
 #include "report/text_writer.h"
@@ -12,6 +14,14 @@ namespace {
 
 // A small filled square in the DOS code pages.
 constexpr char kBullet = static_cast<char>(0xFE);
+
+// The build time as ISO 8601 in UTC: "2026-12-22T13:36:24Z".
+std::string IsoBuildTime() {
+  // From "dd-mm-yyyy hh:mm:ss".
+  const std::string_view t = BuildTime();
+  return std::string(t.substr(6, 4)) + "-" + std::string(t.substr(3, 2)) + "-" +
+         std::string(t.substr(0, 2)) + "T" + std::string(t.substr(11, 8)) + "Z";
+}
 
 }  // namespace
 
@@ -40,6 +50,55 @@ std::string ComposeReport(DayNumber start, DayNumber stop, const AreaTable& area
   file.WriteLine("TALVEK v." + tag + " " + std::string(BuildTime()) + " " +
                  std::string(Attribution()));
   return file.Take();
+}
+
+std::string ComposeJsonReport(DayNumber start, DayNumber stop,
+                              const std::optional<std::string>& given, const AreaTable& areas,
+                              const SystemTable& systems) {
+  JsonText json;
+  // Room for rows of typical figures. Reserved room is zeroed, so that each page of it costs a
+  // fault whether it is used or not; a report of longer figures is moved once instead.
+  constexpr size_t kAreaRowSize = 80;
+  constexpr size_t kSystemRowSize = 96;
+  constexpr size_t kOtherSize = 2048;
+  json.Reserve(areas.Count() * kAreaRowSize + systems.Count() * kSystemRowSize + kOtherSize);
+  json.BeginObject();
+  json.Key("program");
+  json.BeginObject();
+  json.Key("name");
+  json.String("TALVEK");
+  json.Key("version");
+  json.String(Traits().version_tag);
+  json.Key("build_time");
+  json.String(IsoBuildTime());
+  json.Key("attribution");
+  json.String(Attribution());
+  json.EndObject();
+
+  json.Key("interval");
+  json.BeginObject();
+  json.Key("first_day");
+  WriteJsonDate(json, start);
+  json.Key("last_day");
+  WriteJsonDate(json, stop);
+  json.Key("given");
+  if (given) {
+    json.String(*given);
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+
+  json.Key("areas");
+  WriteJsonStatTable(json, AreaRowsOf(areas, false).value_or(AreaRows{}));
+  json.Key("unknown_areas");
+  WriteJsonStatTable(json, AreaRowsOf(areas, true).value_or(AreaRows{}));
+  json.Key("areas_without_traffic");
+  WriteJsonNoTraffic(json, NoTrafficRowsOf(areas));
+  json.Key("systems");
+  WriteJsonStatTable(json, SystemRowsOf(systems).value_or(SystemRows{}));
+  json.EndObject();
+  return json.TakeLine();
 }
 
 }  // namespace talvek

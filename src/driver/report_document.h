@@ -2,6 +2,7 @@
 #ifndef TALVEK_DRIVER_REPORT_DOCUMENT_H_
 #define TALVEK_DRIVER_REPORT_DOCUMENT_H_
 
+#include <optional>
 #include <string>
 
 #include "allfix/area_table.h"
@@ -12,6 +13,12 @@ namespace talvek {
 
 std::string ComposeReport(DayNumber start, DayNumber stop, const AreaTable& areas,
                           const SystemTable& systems);
+
+// The same report for programs: one JSON object on one line, ended by a line feed. given is the
+// interval as typed after D, none when the default was taken.
+std::string ComposeJsonReport(DayNumber start, DayNumber stop,
+                              const std::optional<std::string>& given, const AreaTable& areas,
+                              const SystemTable& systems);
 
 }  // namespace talvek
 

@@ -1,66 +1,16 @@
 #include "report/text_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 
 #include "calendar/date_picture.h"
 #include "report/address_text.h"
+#include "report/digits.h"
 #include "report/text_columns.h"
 
 namespace talvek {
 namespace {
-
-constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  uint64_t power = 1;
-  for (uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
-size_t DigitCount(uint64_t value) {
-  // The power of two below value gives the count or one less; one comparison tells which.
-  // value | 1 leaves every count alike and gives 0 its one digit.
-  const uint64_t v = value | 1;
-  const size_t guess = (static_cast<size_t>(std::bit_width(v)) * 1233) >> 12;
-  return guess + (v >= kPowersOfTen[guess] ? 1 : 0);
-}
-
-// Writes the digits of value so that they end at end; two at a time, the report is mostly
-// numbers.
-template <typename Unsigned>
-void PutDigits(char* end, Unsigned value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (value >= 100) {
-    const char* pair = kPairs + 2 * (value % 100);
-    value /= 100;
-    *--end = pair[1];
-    *--end = pair[0];
-  }
-  if (value >= 10) {
-    *--end = kPairs[2 * value + 1];
-    *--end = kPairs[2 * value];
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
-}
-
-// Most values fit in 32 bits, whose divisions cost less.
-void PutDigits64(char* end, uint64_t value) {
-  if (value <= UINT32_MAX) {
-    PutDigits(end, static_cast<uint32_t>(value));
-  } else {
-    PutDigits(end, value);
-  }
-}
 
 uint64_t Magnitude(int64_t value) {
   return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);

@@ -1,0 +1,119 @@
+#include "report/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "testing/json_value.h"
+
+namespace talvek {
+namespace {
+
+// The one value of a line, parsed back; fails the test when the line is no valid JSON.
+JsonValue ParseLine(const std::string& line) {
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line, ended by LF";
+  std::string error;
+  const auto value = JsonValue::Parse(line, error);
+  EXPECT_TRUE(value.has_value()) << error << "\n" << line;
+  return value.value_or(JsonValue());
+}
+
+std::string StringLine(std::string_view bytes) {
+  JsonText json;
+  json.String(bytes);
+  return json.TakeLine();
+}
+
+TEST(JsonTextTest, StringsAreWrittenInAsciiWithEscapes) {
+  const struct {
+    std::string bytes;
+    std::string written;
+  } cases[] = {
+      {"NEWFILES", "\"NEWFILES\""},
+      {"", "\"\""},
+      {"A\"B\\C/D", "\"A\\\"B\\\\C/D\""},
+      {std::string("\0X", 2), "\"\\u0000X\""},
+      {"\t\r\n\x1F", "\"\\u0009\\u000d\\u000a\\u001f\""},
+      {"\x7F", "\"\\u007f\""},
+      {"\x80\xFE\xFF", "\"\\u0080\\u00fe\\u00ff\""},
+      {"\xC3\xA9", "\"\\u00c3\\u00a9\""},  // UTF-8 is bytes like any other
+      {"ABC\x8E\x8F", "\"ABC\\u008e\\u008f\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StringLine(c.bytes), c.written + "\n") << c.written;
+}
+
+TEST(JsonTextTest, EveryByteComesBackAsItWas) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (const std::string& bytes : {all, std::string(all.rbegin(), all.rend()), all + all}) {
+    const std::string line = StringLine(bytes);
+    for (const char c : line) {
+      ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << static_cast<int>(c);
+    }
+    const JsonValue value = ParseLine(line);
+    ASSERT_EQ(value.kind(), JsonValue::Kind::kString);
+    EXPECT_EQ(value.text(), bytes);
+  }
+}
+
+TEST(JsonTextTest, NumbersAsTheTextShowsThem) {
+  const struct {
+    int32_t tenths;
+    const char* written;
+  } shares[] = {
+      {0, "0.0"},    {5, "0.5"},        {10, "1.0"},
+      {333, "33.3"}, {1000, "100.0"},   {12345, "1234.5"},
+      {-5, "-0.5"},  {-1000, "-100.0"}, {std::numeric_limits<int32_t>::min(), "-214748364.8"},
+  };
+  for (const auto& c : shares) {
+    JsonText json;
+    json.Tenths(c.tenths);
+    const std::string line = json.TakeLine();
+    EXPECT_EQ(line, std::string(c.written) + "\n");
+    EXPECT_EQ(ParseLine(line).text(), c.written);
+  }
+  for (const int64_t value :
+       {int64_t{0}, int64_t{-1}, int64_t{5033164800}, std::numeric_limits<int64_t>::max(),
+        std::numeric_limits<int64_t>::min()}) {
+    JsonText json;
+    json.Integer(value);
+    EXPECT_EQ(ParseLine(json.TakeLine()).Integer(), value);
+  }
+}
+
+TEST(JsonTextTest, SeparatorsBetweenMembersAndItems) {
+  JsonText json;
+  json.BeginObject();
+  json.Key("a");
+  json.BeginArray();
+  json.EndArray();
+  json.Key("b");
+  json.BeginArray();
+  json.Integer(1);
+  json.BeginObject();
+  json.EndObject();
+  json.Null();
+  json.BeginArray();
+  json.String("x");
+  json.Tenths(5);
+  json.EndArray();
+  json.EndArray();
+  json.Key("c");
+  json.BeginObject();
+  json.Key("d");
+  json.Null();
+  json.Key("e");
+  json.Integer(2);
+  json.EndObject();
+  json.EndObject();
+  const std::string line = json.TakeLine();
+  EXPECT_EQ(line, "{\"a\":[],\"b\":[1,{},null,[\"x\",0.5]],\"c\":{\"d\":null,\"e\":2}}\n");
+  const JsonValue value = ParseLine(line);
+  EXPECT_EQ(value["b"].items().size(), 4u);
+  EXPECT_EQ(value["c"]["e"].Integer(), 2);
+}
+
+}  // namespace
+}  // namespace talvek

@@ -1,0 +1,141 @@
+#include "report/json_writer.h"
+
+#include <array>
+#include <span>
+
+#include "calendar/date_picture.h"
+#include "report/address_text.h"
+
+namespace talvek {
+namespace {
+
+// A row is an array in the order of its table's columns, so that a report of thousands of
+// rows is about as long as the text and costs as little to write; the names stand once, in
+// "columns", and as the members of the total.
+constexpr std::array<std::string_view, 10> kFigureColumns = {
+    "import_count",           "import_count_share", "import_kilobytes",   "import_kilobytes_share",
+    "import_bytes",           "export_count",       "export_count_share", "export_kilobytes",
+    "export_kilobytes_share", "export_bytes"};
+constexpr std::array<std::string_view, 1> kAreaLabelColumns = {"name"};
+constexpr std::array<std::string_view, 5> kSystemLabelColumns = {"address", "zone", "net", "node",
+                                                                 "point"};
+constexpr std::array<std::string_view, 3> kNoTrafficColumns = {"name", "first_import",
+                                                               "last_import"};
+
+// Calls integer(column, value) and share(column, tenths) for each figure, in the order of
+// kFigureColumns.
+template <typename Integer, typename Share>
+void EachFigure(const Figures& figures, const Shares& shares, Integer integer, Share share) {
+  integer(0, figures.ImportCount);
+  share(1, shares.ImportCount);
+  integer(2, figures.ImportSize);
+  share(3, shares.ImportSize);
+  integer(4, figures.ImportBytes);
+  integer(5, figures.ExportCount);
+  share(6, shares.ExportCount);
+  integer(7, figures.ExportSize);
+  share(8, shares.ExportSize);
+  integer(9, figures.ExportBytes);
+}
+
+void PutLabel(JsonText::Row& row, std::string_view name) {
+  row.Label(name);
+}
+
+void PutLabel(JsonText::Row& row, const NodeAddress& address) {
+  row.Label(AddressText(address));
+  row.Integer(address.Zone);
+  row.Integer(address.Net);
+  row.Integer(address.Node);
+  row.Integer(address.Point);
+}
+
+size_t LabelBytes(std::string_view name) {
+  return name.size();
+}
+size_t LabelBytes(const NodeAddress&) {
+  return AddressText::kMaxLength;
+}
+
+void WriteColumns(JsonText& json, std::span<const std::string_view> label,
+                  std::span<const std::string_view> figures) {
+  json.Key("columns");
+  json.BeginArray();
+  for (const std::string_view name : label) json.String(name);
+  for (const std::string_view name : figures) json.String(name);
+  json.EndArray();
+}
+
+template <typename Label>
+void WriteTable(JsonText& json, std::span<const std::string_view> label, std::string_view counted,
+                const StatTable<Label>& table) {
+  json.BeginObject();
+  WriteColumns(json, label, kFigureColumns);
+  json.Key("rows");
+  json.BeginArray();
+  for (const StatRow<Label>& row : table.rows) {
+    JsonText::Row out(json, LabelBytes(row.label), label.size() - 1 + kFigureColumns.size());
+    PutLabel(out, row.label);
+    EachFigure(
+        row.figures, row.shares, [&out](size_t, int64_t value) { out.Integer(value); },
+        [&out](size_t, TenthsPercentValue value) { out.Tenths(value); });
+  }
+  json.EndArray();
+  json.Key("total");
+  json.BeginObject();
+  json.Key(counted);
+  json.Integer(table.total.ActiveCount);
+  EachFigure(
+      table.total.totals, table.total.shares,
+      [&json](size_t column, int64_t value) {
+        json.Key(kFigureColumns[column]);
+        json.Integer(value);
+      },
+      [&json](size_t column, TenthsPercentValue value) {
+        json.Key(kFigureColumns[column]);
+        json.Tenths(value);
+      });
+  json.EndObject();
+  json.EndObject();
+}
+
+}  // namespace
+
+void WriteJsonStatTable(JsonText& json, const AreaRows& table) {
+  WriteTable(json, kAreaLabelColumns, "areas", table);
+}
+
+void WriteJsonStatTable(JsonText& json, const SystemRows& table) {
+  WriteTable(json, kSystemLabelColumns, "systems", table);
+}
+
+void WriteJsonNoTraffic(JsonText& json, const std::vector<NoTrafficRow>& rows) {
+  json.BeginObject();
+  WriteColumns(json, kNoTrafficColumns, {});
+  json.Key("rows");
+  json.BeginArray();
+  for (const NoTrafficRow& row : rows) {
+    json.BeginArray();
+    json.String(row.name);
+    WriteJsonDate(json, row.HasImportDates() ? row.FirstImport : kNoDate);
+    WriteJsonDate(json, row.HasImportDates() ? row.LastImport : kNoDate);
+    json.EndArray();
+  }
+  json.EndArray();
+  json.Key("total");
+  json.BeginObject();
+  json.Key("areas");
+  json.Integer(static_cast<int64_t>(rows.size()));
+  json.EndObject();
+  json.EndObject();
+}
+
+void WriteJsonDate(JsonText& json, DayNumber day) {
+  if (day == kNoDate) {
+    json.Null();
+  } else {
+    json.String(FormatDate("yyyy-mm-dd", day));
+  }
+}
+
+}  // namespace talvek
