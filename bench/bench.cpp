@@ -1,5 +1,6 @@
 // Times TALVEK against the floor of reading its input, on generated ALLFIX data.
-//   talvek-bench --talvek PATH --data DIR [--rounds N]
+//   talvek-bench --talvek PATH --data DIR [--rounds N] [--arg PARAMETER]...
+//     (each --arg is one more parameter of every run of the program, such as --json)
 //   talvek-bench --floor DIR   (the floor itself: one sequential read of the three files)
 // DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh).
 #include <fcntl.h>
@@ -22,13 +23,15 @@ struct Sample {
   long max_rss_kb;
 };
 
-// Runs argv with standard output to /dev/null; wall time and peak resident memory.
+// Runs argv with standard output and standard error (the program's messages) to /dev/null; wall
+// time and peak resident memory.
 Sample RunChild(const std::vector<std::string>& args) {
   const auto begin = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -77,15 +80,18 @@ int main(int argc, char** argv) {
   std::string data;
   std::string self = argv[0];
   int rounds = 7;
+  std::vector<std::string> extra;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--floor") return Floor(argv[i + 1]);
     if (flag == "--talvek") talvek = argv[i + 1];
     if (flag == "--data") data = argv[i + 1];
     if (flag == "--rounds") rounds = std::max(5, std::atoi(argv[i + 1]));
+    if (flag == "--arg") extra.push_back(argv[i + 1]);
   }
   if (talvek.empty() || data.empty()) {
-    std::fprintf(stderr, "usage: talvek-bench --talvek PATH --data DIR [--rounds N]\n");
+    std::fprintf(
+        stderr, "usage: talvek-bench --talvek PATH --data DIR [--rounds N] [--arg PARAMETER]...\n");
     return 2;
   }
   const DataSet sets[] = {
@@ -101,8 +107,9 @@ int main(int argc, char** argv) {
     const std::string dir = data + "/" + set.name;
     const std::string report = data + "/" + set.name + ".rep";
     // The interval takes the second half of the ten years, about half of the entries.
-    const std::vector<std::string> program = {talvek, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
-                                              "-" + report};
+    std::vector<std::string> program = {talvek, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
+                                        "-" + report};
+    program.insert(program.end(), extra.begin(), extra.end());
     const std::vector<std::string> floor = {self, "--floor", dir};
     RunChild(program);  // warm the page cache
     RunChild(floor);
