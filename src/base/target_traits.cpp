@@ -14,15 +14,15 @@ constexpr std::array<int32_t, 2> kBoth431 = {2535, 2539};
 // clang-format off
 constexpr std::array<TargetTraits, 5> kTargets = {{
     {Target::kDos, "DOS", TALVEK_VERSION ".DOS", kDos431, true, true, '\\', ":\\", true, 255,
-     false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+     false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
     {Target::kDpmi, "DPMI", TALVEK_VERSION ".DPMI", kDos431, true, true, '\\', ":\\", true, 255,
-     false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+     false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
     {Target::kOs2, "OS2", TALVEK_VERSION ".OS/2", kOs2431, false, false, '\\', ":\\", true, 255,
-     false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+     false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
     {Target::kLinux, "Linux", TALVEK_VERSION ".Linux", kBoth431, false, false, '/', "/", false, 0,
-     true, true, true, true, "\n", true, HelpStyle::kGnu},
+     true, true, true, true, "\n", true, HelpStyle::kGnu, true},
     {Target::kWin32, "Win32", TALVEK_VERSION ".Win32", kBoth431, false, false, '\\', ":\\", false, 0,
-     true, false, true, true, "\r\n", true, HelpStyle::kWindows},
+     true, false, true, true, "\r\n", true, HelpStyle::kWindows, true},
 }};
 // clang-format on
 

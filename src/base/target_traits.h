@@ -45,6 +45,8 @@ struct TargetTraits {
   // Each error line is followed by "talvek: FILE: the system's text for the error".
   bool explains_errors;
   HelpStyle help_style;
+  // --json writes the report as one JSON object instead of the text.
+  bool json_report;
 };
 
 std::span<const TargetTraits> AllTargets();

@@ -25,19 +25,20 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
     const char* console_line_end;
     bool explains_errors;
     HelpStyle help_style;
+    bool json_report;
   };
   // clang-format off
   const Expected expected[] = {
       {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true, 255,
-       false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+       false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
       {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true, 255,
-       false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+       false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
       {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true, 255,
-       false, false, false, false, "\r\n", false, HelpStyle::kUsage},
+       false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
       {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false, 0,
-       true, true, true, true, "\n", true, HelpStyle::kGnu},
+       true, true, true, true, "\n", true, HelpStyle::kGnu, true},
       {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", false, 0,
-       true, false, true, true, "\r\n", true, HelpStyle::kWindows},
+       true, false, true, true, "\r\n", true, HelpStyle::kWindows, true},
   };
   // clang-format on
   ASSERT_EQ(AllTargets().size(), std::size(expected));
@@ -56,7 +57,7 @@ TEST(TargetTraitsTest, TheTableOfEveryTarget) {
       return std::make_tuple(traits.options_need_prefix, traits.rooted_report_paths,
                              traits.messages_to_stderr, traits.progress_on_terminal_only,
                              std::string_view(traits.console_line_end), traits.explains_errors,
-                             traits.help_style);
+                             traits.help_style, traits.json_report);
     };
     EXPECT_EQ(console(*t), console(e)) << e.name;
   }

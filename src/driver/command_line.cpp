@@ -125,6 +125,7 @@ ParameterStop ReadOption(const std::string& param, const Clock& clock, RunOption
       if (!SelectInterval(std::string_view(s).substr(1), clock, options)) {
         return ParameterStop::kBadInterval;
       }
+      options.interval_text = typed.substr(1);
       return ParameterStop::kNone;
     case 'P': {
       const std::string value = PathValue(typed, s).substr(1);
@@ -177,6 +178,10 @@ ParameterResult ReadParameters(const std::vector<std::string>& args, const Clock
       return {usage ? ParameterStop::kUsage : ParameterStop::kHelp, param};
     }
     if (param == "--version") return {ParameterStop::kVersion, param};
+    if (Traits().json_report && param == "--json") {
+      options.json = true;
+      continue;
+    }
     if (IsRootedReportPath(fs, param)) {
       options.output_name = param;
       continue;

@@ -20,6 +20,9 @@ struct RunOptions {
   std::optional<std::string> search_path;
   std::optional<std::string> output_name;
   bool overwrite = false;
+  bool json = false;  // the report as JSON
+  // The interval as typed after D, the last one given; none when the default is taken.
+  std::optional<std::string> interval_text;
 };
 
 // What ends the run before any data file is looked for.

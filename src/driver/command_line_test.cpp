@@ -61,6 +61,8 @@ TEST_F(CommandLineTest, Defaults) {
   EXPECT_EQ(options_.search_path, "/work/");
   EXPECT_EQ(options_.output_name, "Con");
   EXPECT_FALSE(options_.overwrite);
+  EXPECT_FALSE(options_.json);
+  EXPECT_EQ(options_.interval_text, std::nullopt);
   env_.vars["ALLFIX"] = "/srv/AllFix";
   ASSERT_EQ(Parse({}), -1);  // the files are found in the current directory
   EXPECT_EQ(options_.search_path, "/srv/AllFix/");
@@ -94,8 +96,12 @@ TEST_F(CommandLineTest, Intervals) {
       EXPECT_EQ(Read({c.param}).stop, ParameterStop::kNone) << target << " " << c.param;
       EXPECT_EQ(options_.start, c.start) << c.param;
       EXPECT_EQ(options_.stop, c.stop) << c.param;
+      EXPECT_EQ(options_.interval_text, std::string(c.param).substr(2)) << c.param;
     }
   }
+  // The last one given counts, as typed.
+  EXPECT_EQ(Read({"/DPM", "-d01-01-96,31-12-96"}).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.interval_text, "01-01-96,31-12-96");
   // Without a prefix only the DOS programs take it for the option.
   const ScopedTraits dos(*FindTarget("DOS"));
   EXPECT_EQ(Read({"D14-10-94,31-10-94"}).stop, ParameterStop::kNone);
@@ -152,6 +158,9 @@ TEST_F(CommandLineTest, WhatEachTargetTakesForAnOption) {
        ParameterStop::kNone,
        "I14-10-1994,31-10-1994"},
       {{"--foo"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-FOO"},
+      {{"--json"}, ParameterStop::kNone, nullptr, ParameterStop::kNone, "-JSON"},
+      {{"--JSON"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-JSON"},
+      {{"-json"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "JSON"},
   };
   NoDosServices no_dos;
   InitCountryCase(no_dos);
@@ -165,6 +174,18 @@ TEST_F(CommandLineTest, WhatEachTargetTakesForAnOption) {
       EXPECT_EQ(result.stop, native ? c.native_stop : c.dos_stop);
       EXPECT_EQ(options_.output_name.value_or("<none>"), output != nullptr ? output : "<none>");
     }
+  }
+}
+
+TEST_F(CommandLineTest, JsonWhereTheTargetHasIt) {
+  for (const TargetTraits& target : AllTargets()) {
+    const ScopedTraits traits(target);
+    EXPECT_EQ(Read({"--json", "2026"}).stop, ParameterStop::kNone) << target.name;
+    EXPECT_EQ(options_.json, target.json_report) << target.name;
+    EXPECT_EQ(options_.output_name, "2026") << target.name;
+    // The DOS-era programs take it for a report name, as they always did.
+    Read({"--json"});
+    EXPECT_EQ(options_.output_name.has_value(), !target.json_report) << target.name;
   }
 }
 

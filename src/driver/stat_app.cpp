@@ -91,7 +91,10 @@ void StatApp::Run() {
 }
 
 void StatApp::Report() {
-  const std::string document = ComposeReport(Options.start, Options.stop, *Areas, *Systems);
+  const std::string document =
+      Options.json
+          ? ComposeJsonReport(Options.start, Options.stop, Options.interval_text, *Areas, *Systems)
+          : ComposeReport(Options.start, Options.stop, *Areas, *Systems);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);
 }

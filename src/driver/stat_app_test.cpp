@@ -126,11 +126,28 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
     EXPECT_EQ(help.rfind("Usage: talvek [OPTION]... [REPORT]\n", 0), 0u) << help;
     // Every option with its forms and an example, the variable, where things go, the rules
     // of appending and replacing, the exit codes and examples.
-    for (const char* text :
-         {"-DINTERVAL, /DINTERVAL", "e.g. -DPM", "-PDIRECTORY, /PDIRECTORY",
-          "e.g. -P/var/spool/allfix", "-O, /O", "e.g. -O", "-?, /?, ?", "-h, --help", "--version",
-          "e.g. october.rep", "-/PATH", "ALLFIX", "appended", "replaced", "standard error",
-          "Exit status:", "  4  a bad interval", "/var/log/fido/monthly.rep", "| mail"}) {
+    for (const char* text : {"-DINTERVAL, /DINTERVAL",
+                             "e.g. -DPM",
+                             "-PDIRECTORY, /PDIRECTORY",
+                             "e.g. -P/var/spool/allfix",
+                             "-O, /O",
+                             "e.g. -O",
+                             "-?, /?, ?",
+                             "-h, --help",
+                             "--version",
+                             "--json",
+                             "e.g. --json",
+                             "JSON Lines",
+                             "e.g. october.rep",
+                             "-/PATH",
+                             "ALLFIX",
+                             "appended",
+                             "replaced",
+                             "standard error",
+                             "Exit status:",
+                             "  4  a bad interval",
+                             "/var/log/fido/monthly.rep",
+                             "| mail"}) {
       EXPECT_NE(help.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(help.find('\r'), std::string::npos);

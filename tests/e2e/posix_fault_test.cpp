@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "fixtures.h"
 
@@ -181,6 +183,31 @@ TEST_F(FaultTest, MemoryRunsOut) {
   EXPECT_FALSE(ReportExists());
   // With room enough the same data is counted.
   EXPECT_EQ(Run().exit_code, 0);
+}
+
+TEST_F(ReportFileTest, AJsonReportThatFailsLeavesTheFileAsItWas) {
+  const std::string report = out_.File("talvek.jsonl");
+  EXPECT_EQ(RunTalvek({P(), "--json", ReportArg(report)}).exit_code, 0);
+  const std::string old = ReadFileBytes(report);
+  ASSERT_EQ(old.find('\n'), old.size() - 1);
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "append");
+    ChildOptions options;
+    // Too small for the new line (of 3,000 bytes), beside the old one or in a file of its own;
+    // room enough for the messages.
+    options.file_size_limit = replace ? 1000 : old.size() + 1000;
+    std::vector<std::string> args = {P(), "--json", ReportArg(report)};
+    if (replace) args.push_back("/O");
+    const RunResult r = RunTalvek(args, options);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("Can't write output file. Error=27\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFileBytes(report), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_.path()), {}), 1);
+  }
+  const RunResult full = RunTalvek({P(), "--json", "/dev/full"});
+  EXPECT_EQ(full.exit_code, 2);
+  EXPECT_NE(full.err.find("Can't write output file. Error=28\n"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,15 @@
 #include "driver/build_info.h"
 
 namespace talvek {
+namespace {
+
+// "2026-12-22T13:36:24Z" from "22-12-2026 13:36:24".
+std::string IsoTime(std::string_view t) {
+  return std::string(t.substr(6, 4)) + "-" + std::string(t.substr(3, 2)) + "-" +
+         std::string(t.substr(0, 2)) + "T" + std::string(t.substr(11)) + "Z";
+}
+
+}  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,6 +38,7 @@ std::string Expected(const std::string& name) {
       {"@TAG@", std::string(Traits().version_tag)},
       {"@ATTRIBUTION@", std::string(Attribution())},
       {"@BUILDTIME@", std::string(BuildTime())},
+      {"@BUILDTIME_ISO@", IsoTime(BuildTime())},
   };
   for (const auto& [key, value] : constants) {
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {

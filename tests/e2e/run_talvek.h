@@ -52,7 +52,7 @@ std::string ReadFileBytes(const std::string& path);
 std::string NativePath(const std::string& path);
 
 // The expected bytes of a case under cases/, with the build's constants put in for @TAG@,
-// @ATTRIBUTION@ and @BUILDTIME@.
+// @ATTRIBUTION@, @BUILDTIME@ and @BUILDTIME_ISO@ (the JSON report's form of it).
 std::string Expected(const std::string& name);
 
 // The parameter that names a report file: a path from "/" is written "-/..." so that it is
