@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   using namespace std::string_literals;
   const std::string lines[] = {
       "/srv/allfix\0/D14-10-94,31-10-94\0-Pdata\0report.txt"s,
-      "\0/Dcw\0/O\0/var/log/fido/talvek.rep"s,
+      "\0/Dcw\0/O\0/var/log/fido/talvek.rep\0--json"s,
       "C:\\ALLFIX\0/PC:\\FIX\0/D14-10-1994,31-10-1994\0--help"s,
       "\0/Dxx\0?"s,
       "\0dd-mm-yy\0nnn d, yyyy (www)\0"
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   n = 0;
   const std::string areas = aw::EncodeAreaList({"NEWFILES", "FIDONEWS", "A", "QUIET"}, 2535);
   for (uint8_t flags : {0x03, 0x23, 0xA3, 0xE3, 0xB3, 0x00, 0x04}) {
-    for (uint8_t interval = 0; interval < 5; interval += 2) {
+    // The interval's high bit asks for the JSON report where the target has it.
+    for (uint8_t interval : {0x00, 0x02, 0x04, 0x81}) {
       Put(dir + "whole_run", "seed" + std::to_string(n++),
           std::string(1, static_cast<char>(flags)) + std::string(1, static_cast<char>(interval)) +
               Word32(static_cast<uint32_t>(areas.size())) + areas +

@@ -1,4 +1,5 @@
-// A whole run on a data directory whose three files come from the input.
+// A whole run on a data directory whose three files come from the input, its report as text or,
+// where the target has it, as JSON.
 #include <cstdlib>
 
 #include "base/program_exit.h"
@@ -6,6 +7,7 @@
 #include "driver/stat_app.h"
 #include "fuzz_input.h"
 #include "testing/fixed_clock.h"
+#include "testing/json_value.h"
 #include "testing/map_environment.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"-P" + dir};
   static const char* const kIntervals[] = {
       "/DALL", "/D01-01-95,31-12-95", "/D01-01-1980,31-12-1999", "/DCY", "/D14-10-94,31-10-94"};
-  args.push_back(kIntervals[interval % 5]);
+  args.push_back(kIntervals[(interval & 0x7F) % 5]);
+  const bool json = (interval & 0x80) && Traits().json_report;
+  if (json) args.push_back("--json");
   // Named so that every target takes it for the report: "-/..." is always a path, and a
   // parameter without a prefix is one where options need theirs.
   const bool bare = !posix && Traits().options_need_prefix;
@@ -48,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code != kExitOk && code != kExitIoError && code != kExitUnknownFormat) std::abort();
   if (code != kExitOk && (flags & 0x80) && fs.File(report) != "old report\r\n") {
     std::abort();  // a failed run must leave an existing report as it was
+  }
+  if (code == kExitOk && json && !(flags & 0x20)) {
+    // One JSON text on standard output, ended by a line end.
+    std::string_view text = console.out();
+    if (text.empty() || text.back() != '\n') std::abort();
+    text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    std::string error;
+    const std::optional<JsonValue> report = JsonValue::Parse(text, error);
+    if (!report || report->kind() != JsonValue::Kind::kObject) std::abort();
   }
   return 0;
 }
