@@ -17,26 +17,13 @@
 #include "base/platform.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
+#include "testing/host_disk_test.h"
 #include "testing/temp_dir.h"
 
 namespace talvek {
 namespace {
 
-class PosixFileSystemTest : public ::testing::Test {
- protected:
-  std::string ReadAll(const std::string& path) {
-    int error = 0;
-    auto file = fs_->OpenRead(path, error);
-    if (!file) return "<error " + std::to_string(error) + ">";
-    char buffer[64];
-    size_t got = 0;
-    file->ReadAt(0, buffer, sizeof buffer, got);
-    return std::string(buffer, got);
-  }
-
-  TempDir dir_;
-  std::unique_ptr<FileSystem> fs_ = MakeHostFileSystem();
-};
+using PosixFileSystemTest = HostDiskTest;
 
 TEST_F(PosixFileSystemTest, DataFileNamesMatchWithoutRegardToCase) {
   dir_.Write("Fareas.Fix", "mixed");
