@@ -244,6 +244,8 @@ TEST_F(CommandLineTest, RootedPathsByTheirFirstDirectory) {
       {"/?/tmp", false, ParameterStop::kUsage},
       {"/x" + dir.path(), false, ParameterStop::kUnknownOption},
       {"/tmp", false, ParameterStop::kUnknownOption},  // no further "/"
+      // Nothing between the first two "/": the root, which is a directory, as POSIX reads it.
+      {"//talvek.rep", true, ParameterStop::kNone},
   };
   for (const auto& c : cases) {
     const ParameterResult result = Read({c.param}, host.get());
