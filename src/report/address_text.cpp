@@ -1,15 +1,14 @@
 #include "report/address_text.h"
 
+#include "report/digits.h"
+
 namespace talvek {
 namespace {
 
 // Writes the digits of value so that they end at end; returns where they begin.
-char* PutDigits(char* end, uint16_t value) {
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
+char* PutNumber(char* end, uint16_t value) {
+  PutDigits(end, uint32_t{value});
+  return end - DigitCount(value);
 }
 
 }  // namespace
@@ -18,14 +17,14 @@ AddressText::AddressText(const NodeAddress& address) {
   // Written from the end, so that no length is needed in advance.
   char* p = text_ + kMaxLength;
   if (address.Point != 0) {
-    p = PutDigits(p, address.Point);
+    p = PutNumber(p, address.Point);
     *--p = '.';
   }
-  p = PutDigits(p, address.Node);
+  p = PutNumber(p, address.Node);
   *--p = '/';
-  p = PutDigits(p, address.Net);
+  p = PutNumber(p, address.Net);
   *--p = ':';
-  begin_ = static_cast<size_t>(PutDigits(p, address.Zone) - text_);
+  begin_ = static_cast<size_t>(PutNumber(p, address.Zone) - text_);
 }
 
 }  // namespace talvek

@@ -27,6 +27,14 @@ inline size_t DigitCount(uint64_t value) {
   return guess + (v >= kPowersOfTen[guess] ? 1 : 0);
 }
 
+// The value without its sign, INT64_MIN and INT32_MIN included.
+inline uint64_t Magnitude(int64_t value) {
+  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+inline uint32_t Magnitude(int32_t value) {
+  return value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
 // Writes the digits of value so that they end at end, two at a time.
 template <typename Unsigned>
 inline void PutDigits(char* end, Unsigned value) {

@@ -79,8 +79,7 @@ class JsonText {
   static char* PutString(char* at, std::string_view bytes);
   static char* PutInteger(char* at, int64_t value) {
     if (value < 0) *at++ = '-';
-    const uint64_t magnitude =
-        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const uint64_t magnitude = Magnitude(value);
     at += DigitCount(magnitude);
     PutDigits64(at, magnitude);
     return at;
@@ -88,8 +87,7 @@ class JsonText {
   static char* PutTenths(char* at, int32_t tenths) {
     // The sign apart, so that -5 is -0.5 and not 0.-5.
     if (tenths < 0) *at++ = '-';
-    const uint32_t magnitude =
-        tenths < 0 ? 0 - static_cast<uint32_t>(tenths) : static_cast<uint32_t>(tenths);
+    const uint32_t magnitude = Magnitude(tenths);
     at += DigitCount(magnitude / 10);
     PutDigits(at, magnitude / 10);
     at[0] = '.';

@@ -12,10 +12,6 @@
 namespace talvek {
 namespace {
 
-uint64_t Magnitude(int64_t value) {
-  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
-
 // One line, field by field, into a buffer of blanks: the fill of a field costs nothing, and
 // the buffer is kept from line to line. The columns are constants, so that each field's
 // placement is worked out when the program is compiled.
@@ -41,8 +37,7 @@ class LineComposer {
   template <const Column& kColumn>
   void Tenths(TenthsPercentValue value) {
     static_assert(kColumn.align == Align::kRight, "numbers are right-aligned");
-    const uint32_t magnitude =
-        value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const uint32_t magnitude = Magnitude(value);
     const bool fits = value >= 0 && magnitude < kPowersOfTen[kColumn.width - 1];
     const size_t length =
         fits ? kColumn.width : DigitCount(magnitude / 10) + 2 + (value < 0 ? 1 : 0);
