@@ -161,6 +161,24 @@ int FileSize(int fd, int64_t& size) {
   return 0;
 }
 
+// The operations of a report file on its descriptor, shared by appends and replacements.
+int ReadOnce(int fd, int64_t offset, char* buffer, size_t count, size_t& got) {
+  const ssize_t n = ::pread(fd, buffer, count, offset);
+  if (n < 0) return errno;
+  got = static_cast<size_t>(n);
+  return 0;
+}
+
+int WriteText(int fd, std::string_view text) {
+  int error = 0;
+  WriteAll(fd, text.data(), text.size(), error);
+  return error;
+}
+
+int Cut(int fd, int64_t length) {
+  return ::ftruncate(fd, length) == 0 ? 0 : errno;
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -256,21 +274,11 @@ class PosixReportFile : public ReportFile {
   bool IsRegular() const override { return kept_ >= 0; }
 
   int Size(int64_t& size) override { return FileSize(Fd(), size); }
-
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
-    const ssize_t n = ::pread(Fd(), buffer, count, offset);
-    if (n < 0) return errno;
-    got = static_cast<size_t>(n);
-    return 0;
+    return ReadOnce(Fd(), offset, buffer, count, got);
   }
-
-  int Write(std::string_view text) override {
-    int error = 0;
-    WriteAll(Fd(), text.data(), text.size(), error);
-    return error;
-  }
-
-  int Truncate(int64_t length) override { return ::ftruncate(Fd(), length) == 0 ? 0 : errno; }
+  int Write(std::string_view text) override { return WriteText(Fd(), text); }
+  int Truncate(int64_t length) override { return Cut(Fd(), length); }
 
   int Close() override {
     if (fd_ < 0) return 0;
@@ -350,17 +358,10 @@ class PosixReplacement : public ReportFile {
   bool IsRegular() const override { return true; }
   int Size(int64_t& size) override { return FileSize(fd_, size); }
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
-    const ssize_t n = ::pread(fd_, buffer, count, offset);
-    if (n < 0) return errno;
-    got = static_cast<size_t>(n);
-    return 0;
+    return ReadOnce(fd_, offset, buffer, count, got);
   }
-  int Write(std::string_view text) override {
-    int error = 0;
-    WriteAll(fd_, text.data(), text.size(), error);
-    return error;
-  }
-  int Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0 ? 0 : errno; }
+  int Write(std::string_view text) override { return WriteText(fd_, text); }
+  int Truncate(int64_t length) override { return Cut(fd_, length); }
 
   int Close() override {
     if (fd_ < 0) return 0;
