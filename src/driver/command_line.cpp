@@ -100,13 +100,17 @@ void CheckDataFiles(FileSystem& fs, Console& console, const std::string& search_
   }
 }
 
+// Whether the parameter starts with an option's "-" or "/".
+bool HasOptionPrefix(const std::string& param) {
+  return !param.empty() && (param[0] == '-' || param[0] == '/');
+}
+
 // Where options need their prefix, what names the report: a parameter without "-" or "/"
 // (but "?"), "-" for the console, and "-/..." for a path that starts at "/".
 std::optional<std::string> ReportName(const std::string& param) {
   if (param == "-") return param;
   if (param.size() > 1 && param[0] == '-' && param[1] == '/') return param.substr(1);
-  const bool prefixed = !param.empty() && (param[0] == '-' || param[0] == '/');
-  if (!prefixed && param != "?") return param;
+  if (!HasOptionPrefix(param) && param != "?") return param;
   return std::nullopt;
 }
 
@@ -114,8 +118,7 @@ std::optional<std::string> ReportName(const std::string& param) {
 // "-" or "/", anything else the report name. What ends the run, if it does.
 ParameterStop ReadOption(const std::string& param, const Clock& clock, RunOptions& options) {
   std::string typed = param;
-  const bool prefixed = !typed.empty() && (typed[0] == '-' || typed[0] == '/');
-  if (prefixed) typed.erase(0, 1);
+  if (HasOptionPrefix(typed)) typed.erase(0, 1);
   const std::string s = UpCaseString(typed);
   const char option = s.empty() ? '\0' : s[0];
   switch (option) {
