@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include "allfix/byte_order.h"
 #include "allfix/file_layout.h"
@@ -52,8 +53,7 @@ Model Count(const std::string& history, int64_t count, DayNumber start, DayNumbe
     const size_t length = std::min<size_t>(e[kEntryAreaNameOffset], kMaxNameLength);
     const std::string name(reinterpret_cast<const char*>(e + kEntryAreaNameOffset + 1), length);
     const DayNumber day = PackedDateToDayNumber(DecodeFixed32(e + kEntryDateTimeOffset));
-    const int64_t bytes_of_file = DecodeFixed32(e + kEntrySizeOffset);
-    const int64_t size = TrafficRecord::Kilobytes(static_cast<uint32_t>(bytes_of_file));
+    const Traffic file = Traffic::OfFile(DecodeFixed32(e + kEntrySizeOffset));
     const uint16_t n = DecodeFixed16(e + kEntryDestCountOffset);
     const bool in_interval = start <= day && day <= stop;
     pos += kEntrySize;
@@ -64,18 +64,19 @@ Model Count(const std::string& history, int64_t count, DayNumber start, DayNumbe
     auto area = model.areas.find(name);
     if (!in_interval) {
       // Outside the interval an entry only moves the dates of an area that is known by now.
-      if (area != model.areas.end()) area->second.stat.AddImport(0, 0, 0, day);
+      if (area != model.areas.end()) area->second.stat.NoteImport(day);
       pos += size_t{n} * kAddressSize;
       continue;
     }
     if (area == model.areas.end()) {
       area = model.areas.emplace(name, ModelArea{AreaStat(name), true}).first;
     }
-    area->second.stat.AddImport(1, size, bytes_of_file, day);
-    area->second.stat.AddExport(n, int64_t{n} * size, int64_t{n} * bytes_of_file);
-    model.systems[AddressAt(e + kEntryOriginOffset)].AddImport(1, size, bytes_of_file);
+    area->second.stat.NoteImport(day);
+    area->second.stat.traffic.imports += file;
+    area->second.stat.traffic.exports += file.Times(n);
+    model.systems[AddressAt(e + kEntryOriginOffset)].traffic.imports += file;
     for (uint16_t d = 0; d < n; ++d) {
-      model.systems[AddressAt(bytes + pos)].AddExport(1, size, bytes_of_file);
+      model.systems[AddressAt(bytes + pos)].traffic.exports += file;
       pos += kAddressSize;
     }
   }
@@ -119,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SystemTable systems;
   try {
     DataStream stream(fs, console, "/d/STATFILE.FIX", buffer_size);
-    ReadHistory({fs, console, "/d/", start, stop}, stream, areas, systems);
+    TableCounter tables(areas, systems, console);
+    ReadHistory(stream, static_cast<int64_t>(index_word & 0xFFFF) / kIndexEntrySize, {start, stop},
+                console, tables);
   } catch (const ProgramExit& exit) {
     Check(exit.code == kExitIoError && !model.complete);
     Check(console.text().find(StreamErrorLine(kStreamReadError, 0)) != std::string::npos);
@@ -131,14 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t unknown = 0;
   for (size_t i = 0; i < areas.Count(); ++i) {
     const AreaStat& got = areas.At(i);
-    if (i > 0) Check(areas.Compare(areas.At(i - 1), got) < 0);
+    if (i > 0) Check(areas.At(i - 1).Name < got.Name);
     const auto it = model.areas.find(got.Name);
     Check(it != model.areas.end());
     const AreaStat& want = it->second.stat;
     Check(got.Unknown == it->second.unknown);
-    Check(got.ImportCount == want.ImportCount && got.ImportSize == want.ImportSize);
-    Check(got.ExportCount == want.ExportCount && got.ExportSize == want.ExportSize);
-    Check(got.ImportBytes == want.ImportBytes && got.ExportBytes == want.ExportBytes);
+    Check(got.traffic == want.traffic);
     Check(got.FirstImport == want.FirstImport && got.LastImport == want.LastImport);
     if (got.Unknown) {
       ++unknown;
@@ -151,13 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(systems.Count() == model.systems.size());
   for (size_t i = 0; i < systems.Count(); ++i) {
     const SystemStat& got = systems.At(i);
-    if (i > 0) Check(systems.Compare(systems.At(i - 1), got) < 0);
+    if (i > 0) {
+      const SystemStat& before = systems.At(i - 1);
+      Check(std::tie(before.Zone, before.Net, before.Node, before.Point) <
+            std::tie(got.Zone, got.Net, got.Node, got.Point));
+    }
     const auto it = model.systems.find({got.Zone, got.Net, got.Node, got.Point});
     Check(it != model.systems.end());
     const SystemStat& want = it->second;
-    Check(got.ImportCount == want.ImportCount && got.ImportSize == want.ImportSize);
-    Check(got.ExportCount == want.ExportCount && got.ExportSize == want.ExportSize);
-    Check(got.ImportBytes == want.ImportBytes && got.ExportBytes == want.ExportBytes);
+    Check(got.traffic == want.traffic);
   }
   return 0;
 }

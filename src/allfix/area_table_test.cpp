@@ -36,16 +36,6 @@ class AreaTableTest : public ::testing::Test {
     return names;
   }
 
-  static TrafficRecord Record(const std::string& area, DayNumber day, int64_t size,
-                              uint16_t destinations) {
-    TrafficRecord record;
-    record.AreaName = ShortName(area);
-    record.Day = day;
-    record.Size = size;
-    record.DestCount = destinations;
-    return record;
-  }
-
   MemoryFileSystem fs_;
   StringConsole console_;
 };
@@ -183,60 +173,55 @@ TEST_F(AreaTableTest, ProgressEverySixteenRecords) {
   }
 }
 
-TEST_F(AreaTableTest, AddImportMovesTheDates) {
+TEST_F(AreaTableTest, NoteImportMovesTheDates) {
   AreaStat area("A");
-  area.AddImport(0, 0, 0, 100);
+  area.NoteImport(100);
   EXPECT_EQ(area.FirstImport, 100);
   EXPECT_EQ(area.LastImport, 100);
-  area.AddImport(0, 0, 0, 99);
+  area.NoteImport(99);
   EXPECT_EQ(area.FirstImport, 99);
   EXPECT_EQ(area.LastImport, 100);
-  area.AddImport(2, 30, 30000, 101);
+  area.NoteImport(101);
   EXPECT_EQ(area.FirstImport, 99);
   EXPECT_EQ(area.LastImport, 101);
-  EXPECT_EQ(area.ImportCount, 2);
-  EXPECT_EQ(area.ImportSize, 30);
 }
 
 TEST_F(AreaTableTest, AnInvalidDateMovesNoDate) {
   AreaStat fresh("A");
-  fresh.AddImport(0, 0, 0, kNoDate);
+  fresh.NoteImport(kNoDate);
   EXPECT_EQ(fresh.FirstImport, 0);
   EXPECT_EQ(fresh.LastImport, 0);
-  fresh.AddImport(0, 0, 0, 500);
-  fresh.AddImport(0, 0, 0, kNoDate);
+  fresh.NoteImport(500);
+  fresh.NoteImport(kNoDate);
   EXPECT_EQ(fresh.FirstImport, 500);
   EXPECT_EQ(fresh.LastImport, 500);
 }
 
-TEST_F(AreaTableTest, UnknownAreasAreAddedAndAnnouncedOnce) {
+TEST_F(AreaTableTest, UnknownAreasAreAddedAndAnnounced) {
   const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
-  auto table = Load(EncodeAreaList({"KNOWN"}, 2535));
+  auto table = Load(EncodeAreaList({"KNOWN", "ZZZ"}, 2535));
   console_.Clear();
-  table->AddTraffic(Record("NEW", 100, 10, 3), console_);
-  table->AddTraffic(Record("NEW", 101, 1, 0), console_);
+  AreaStat& added = table->AddUnknown(ShortName("NEW"), console_);
   EXPECT_EQ(console_.text(), "Found unknown fileecho: NEW\r\n");
   ASSERT_TRUE(table->HasUnknown);
-  ASSERT_EQ(table->Count(), 2u);
-  const AreaStat& area = table->At(1);
+  ASSERT_EQ(table->Count(), 3u);
+  EXPECT_EQ(table->Find(ShortName("NEW")), &added);
+  const AreaStat& area = table->At(1);  // in the order of names
+  EXPECT_EQ(&area, &added);
   EXPECT_EQ(area.Name, "NEW");
   EXPECT_TRUE(area.Unknown);
-  EXPECT_EQ(area.ImportCount, 2);
-  EXPECT_EQ(area.ImportSize, 11);
-  EXPECT_EQ(area.ExportCount, 3);
-  EXPECT_EQ(area.ExportSize, 30);
-  EXPECT_EQ(area.FirstImport, 100);
-  EXPECT_EQ(area.LastImport, 101);
+  EXPECT_FALSE(area.HasTraffic());
   EXPECT_FALSE(table->At(0).Unknown);
 }
 
 TEST_F(AreaTableTest, ExportKilobytesDoNotOverflow) {
-  auto table = Load(EncodeAreaList({"BIG"}, 2535));
-  const int64_t four_gigabytes_in_kb = int64_t{1} << 22;
-  for (int i = 0; i < 2; ++i)
-    table->AddTraffic(Record("BIG", 100, four_gigabytes_in_kb, 65535), console_);
-  EXPECT_EQ(table->At(0).ExportCount, 2 * 65535);
-  EXPECT_EQ(table->At(0).ExportSize, 2 * 65535 * four_gigabytes_in_kb);
+  const Traffic largest = Traffic::OfFile(0xFFFFFFFF);
+  EXPECT_EQ(largest.kilobytes, int64_t{1} << 22);
+  Flow flow;
+  for (int i = 0; i < 2; ++i) flow.exports += largest.Times(65535);
+  EXPECT_EQ(flow.exports.count, 2 * 65535);
+  EXPECT_EQ(flow.exports.kilobytes, 2 * 65535 * (int64_t{1} << 22));
+  EXPECT_EQ(flow.exports.bytes, 2 * 65535 * int64_t{0xFFFFFFFF});
 }
 
 }  // namespace

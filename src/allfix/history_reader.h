@@ -3,32 +3,51 @@
 #define TALVEK_ALLFIX_HISTORY_READER_H_
 
 #include <cstdint>
-#include <string>
 
 #include "allfix/area_table.h"
+#include "allfix/history_scan.h"
 #include "allfix/system_table.h"
 #include "base/console.h"
 #include "base/data_stream.h"
-#include "base/file_system.h"
-#include "calendar/day_number.h"
 
 namespace talvek {
 
-struct HistoryInput {
-  FileSystem& fs;
-  Console& console;
-  const std::string& search_path;  // ends in a path delimiter
-  DayNumber start;                 // both ends included
-  DayNumber stop;
+// The accumulator of the report's tables (see history_scan.h). A new table is one member more,
+// counted in the calls that concern it.
+class TableCounter {
+ public:
+  using Area = AreaStat;
+  using Destination = SystemStat;
+
+  TableCounter(AreaTable& areas, SystemTable& systems, Console& console)
+      : areas_(&areas), systems_(&systems), console_(&console) {}
+
+  Area* FindArea(const ShortName& name) { return areas_->Find(name); }
+  // Announced as it is added.
+  Area* AddArea(const ShortName& name) { return &areas_->AddUnknown(name, *console_); }
+  void Import(uint64_t origin, const Traffic& file) {
+    systems_->Entry(origin).traffic.imports += file;
+  }
+  Destination* FindDestination(uint64_t address) { return &systems_->Entry(address); }
+  void Export(Destination& to, Area&, const Traffic& files) { to.traffic.exports += files; }
+  void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow) {
+    // An area's dates are a minimum and a maximum: the extremes move them as all would.
+    if (first <= last) {
+      area.NoteImport(first);
+      area.NoteImport(last);
+    }
+    area.traffic += flow;
+  }
+
+ private:
+  AreaTable* areas_;
+  SystemTable* systems_;
+  Console* console_;
 };
 
-// The number of entries that STATFILE.IDX announces: its size div 8.
-int64_t HistoryRecordCount(FileSystem& fs, Console& console, const std::string& search_path);
-
-void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas,
-                 SystemTable& systems);
-
-void ShowHistoryProgress(Console& console, int64_t i, int64_t count);
+// The count entries of the stream that lie in the interval, into the tables.
+void ReadHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
+                 const TableCounter& tables);
 
 }  // namespace talvek
 

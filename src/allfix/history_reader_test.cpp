@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <ostream>
 
 #include "allfix_writer.h"
 #include "base/program_exit.h"
@@ -14,6 +15,15 @@
 #include "testing/temp_dir.h"
 
 namespace talvek {
+
+// The figures as a failed comparison shows them.
+void PrintTo(const Flow& flow, std::ostream* out) {
+  for (const Traffic* t : {&flow.imports, &flow.exports}) {
+    *out << (t == &flow.imports ? "imports " : " exports ") << t->count << " files, "
+         << t->kilobytes << "k, " << t->bytes << " bytes";
+  }
+}
+
 namespace {
 
 namespace aw = allfix_writer;
@@ -52,7 +62,8 @@ class HistoryReaderTest : public ::testing::Test {
     systems_ = std::make_unique<SystemTable>();
     exit_code_ = ExitCodeOf([&] {
       DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_);
-      ReadHistory({fs_, console_, search_path_, start, stop}, stream, *areas_, *systems_);
+      TableCounter tables(*areas_, *systems_, console_);
+      ReadHistory(stream, HistoryCount(), {start, stop}, console_, tables);
       end_position_ = stream.Position();
     });
     return exit_code_ == -1;
@@ -70,6 +81,12 @@ class HistoryReaderTest : public ::testing::Test {
 
   MemoryFileSystem fs_;
   StringConsole console_;
+  // The entries that STATFILE.IDX announces, as the application takes them.
+  int64_t HistoryCount() {
+    DataStream index(fs_, console_, search_path_ + std::string(kHistoryIndexFile.opened_as));
+    return index.Size() / kIndexEntrySize;
+  }
+
   std::string search_path_ = "/d/";
   std::string trailing_;
   size_t buffer_size_ = DataStream::kDefaultBufferSize;
@@ -90,15 +107,15 @@ TEST_F(HistoryReaderTest, CountsBothEndsOfTheIntervalInAnyOrder) {
   };
   ASSERT_TRUE(Read(entries, D(14, 10, 1994), D(31, 10, 1994)));
   const AreaStat* area = Area("KNOWN");
-  EXPECT_EQ(area->ImportCount, 3);
+  EXPECT_EQ(area->traffic.imports.count, 3);
   EXPECT_EQ(area->FirstImport, D(13, 10, 1994));
   EXPECT_EQ(area->LastImport, D(1, 11, 1994));
-  EXPECT_EQ(System("1:1/1")->ImportCount, 3);
+  EXPECT_EQ(System("1:1/1")->traffic.imports.count, 3);
 
   std::vector<aw::HistoryEntry> reversed(entries.rbegin(), entries.rend());
   fs_.files.erase("/d/statfile.idx");
   ASSERT_TRUE(Read(reversed, D(14, 10, 1994), D(31, 10, 1994)));
-  EXPECT_EQ(Area("KNOWN")->ImportCount, 3);
+  EXPECT_EQ(Area("KNOWN")->traffic.imports.count, 3);
   EXPECT_EQ(Area("KNOWN")->FirstImport, D(13, 10, 1994));
   EXPECT_EQ(Area("KNOWN")->LastImport, D(1, 11, 1994));
 }
@@ -143,20 +160,16 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
   for (const aw::HistoryEntry& e : entries) {
     const DayNumber day = PackedDateToDayNumber(e.date_time);
     AreaStat& area = expected_areas[e.area];
-    const int64_t size = TrafficRecord::Kilobytes(e.size_bytes);
-    const int64_t bytes = e.size_bytes;
-    if (day < start || day > stop) {
-      area.AddImport(0, 0, 0, day);
-      continue;
-    }
-    const auto n = static_cast<int64_t>(e.destinations.size());
-    area.AddImport(1, size, bytes, day);
-    area.AddExport(n, n * size, n * bytes);
+    const Traffic file = Traffic::OfFile(e.size_bytes);
+    area.NoteImport(day);
+    if (day < start || day > stop) continue;
+    area.traffic.imports += file;
+    area.traffic.exports += file.Times(static_cast<int64_t>(e.destinations.size()));
     auto key = [](const aw::Address& a) {
       return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
     };
-    systems[key(e.origin)].AddImport(1, size, bytes);
-    for (const aw::Address& d : e.destinations) systems[key(d)].AddExport(1, size, bytes);
+    systems[key(e.origin)].traffic.imports += file;
+    for (const aw::Address& d : e.destinations) systems[key(d)].traffic.exports += file;
   }
   // Entries that cross the end of the stream's buffer too, at every offset.
   for (size_t buffer_size :
@@ -191,8 +204,9 @@ TEST_F(HistoryReaderTest, AListIsTheSameOnlyIfEveryDestinationIs) {
     EXPECT_EQ(systems_->Count(), c.exports.size() + 1) << trace;
     for (const auto& [address, files] : c.exports) {
       ASSERT_NE(System(address.c_str()), nullptr) << trace << " " << address;
-      EXPECT_EQ(System(address.c_str())->ExportCount, files) << trace << " " << address;
-      EXPECT_EQ(System(address.c_str())->ExportSize, files) << trace << " " << address;
+      EXPECT_EQ(System(address.c_str())->traffic.exports.count, files) << trace << " " << address;
+      EXPECT_EQ(System(address.c_str())->traffic.exports.kilobytes, files)
+          << trace << " " << address;
     }
   }
 }
@@ -208,7 +222,7 @@ TEST_F(HistoryReaderTest, AnEntryOutsideTheIntervalIsNotReadPastItsFixedPart) {
     buffer_size_ = buffer_size;
     ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995))) << buffer_size;
     EXPECT_EQ(Area("KNOWN")->FirstImport, D(1, 1, 1990));
-    EXPECT_EQ(System("2:2/2")->ExportCount, 1);
+    EXPECT_EQ(System("2:2/2")->traffic.exports.count, 1);
   }
 }
 
@@ -218,21 +232,11 @@ void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& sy
   for (const auto& [address, want] : systems) {
     const SystemStat* got = System(address.c_str());
     ASSERT_NE(got, nullptr) << address;
-    EXPECT_EQ(got->ImportCount, want.ImportCount) << address;
-    EXPECT_EQ(got->ImportSize, want.ImportSize) << address;
-    EXPECT_EQ(got->ExportCount, want.ExportCount) << address;
-    EXPECT_EQ(got->ExportSize, want.ExportSize) << address;
-    EXPECT_EQ(got->ImportBytes, want.ImportBytes) << address;
-    EXPECT_EQ(got->ExportBytes, want.ExportBytes) << address;
+    EXPECT_EQ(got->traffic, want.traffic) << address;
   }
   for (const auto& [name, want] : expected_areas) {
     const AreaStat* got = Area(name);
-    EXPECT_EQ(got->ImportCount, want.ImportCount) << name;
-    EXPECT_EQ(got->ImportSize, want.ImportSize) << name;
-    EXPECT_EQ(got->ExportCount, want.ExportCount) << name;
-    EXPECT_EQ(got->ExportSize, want.ExportSize) << name;
-    EXPECT_EQ(got->ImportBytes, want.ImportBytes) << name;
-    EXPECT_EQ(got->ExportBytes, want.ExportBytes) << name;
+    EXPECT_EQ(got->traffic, want.traffic) << name;
     EXPECT_EQ(got->FirstImport, want.FirstImport) << name;
     EXPECT_EQ(got->LastImport, want.LastImport) << name;
   }
@@ -243,7 +247,7 @@ TEST_F(HistoryReaderTest, KilobyteRounding) {
     uint32_t bytes;
     int64_t kilobytes;
   } cases[] = {{0, 0}, {511, 0}, {512, 1}, {1024 + 511, 1}, {1024 + 512, 2}, {0xFFFFFFFF, 1 << 22}};
-  for (const auto& c : cases) EXPECT_EQ(TrafficRecord::Kilobytes(c.bytes), c.kilobytes) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(Traffic::OfFile(c.bytes).kilobytes, c.kilobytes) << c.bytes;
 }
 
 TEST_F(HistoryReaderTest, OriginImportsAndDestinationsExport) {
@@ -252,17 +256,17 @@ TEST_F(HistoryReaderTest, OriginImportsAndDestinationsExport) {
                           {"9:100/1.5", "9:100/1", "9:100/2", "9:100/2"})},
                    D(1, 1, 1995), D(31, 12, 1995)));
   const SystemStat* origin = System("9:100/1");
-  EXPECT_EQ(origin->ImportCount, 1);
-  EXPECT_EQ(origin->ImportSize, 10);
-  EXPECT_EQ(origin->ExportCount, 1);
-  EXPECT_EQ(origin->ExportSize, 10);
-  EXPECT_EQ(System("9:100/1.5")->ExportCount, 1);
-  EXPECT_EQ(System("9:100/1.5")->ImportCount, 0);
-  EXPECT_EQ(System("9:100/2")->ExportCount, 2);
-  EXPECT_EQ(System("9:100/2")->ExportSize, 20);
-  EXPECT_EQ(Area("KNOWN")->ExportCount, 4);
-  EXPECT_EQ(Area("KNOWN")->ExportSize, 40);
-  EXPECT_EQ(Area("KNOWN")->ExportBytes, 4 * 10 * 1024);
+  EXPECT_EQ(origin->traffic.imports.count, 1);
+  EXPECT_EQ(origin->traffic.imports.kilobytes, 10);
+  EXPECT_EQ(origin->traffic.exports.count, 1);
+  EXPECT_EQ(origin->traffic.exports.kilobytes, 10);
+  EXPECT_EQ(System("9:100/1.5")->traffic.exports.count, 1);
+  EXPECT_EQ(System("9:100/1.5")->traffic.imports.count, 0);
+  EXPECT_EQ(System("9:100/2")->traffic.exports.count, 2);
+  EXPECT_EQ(System("9:100/2")->traffic.exports.kilobytes, 20);
+  EXPECT_EQ(Area("KNOWN")->traffic.exports.count, 4);
+  EXPECT_EQ(Area("KNOWN")->traffic.exports.kilobytes, 40);
+  EXPECT_EQ(Area("KNOWN")->traffic.exports.bytes, 4 * 10 * 1024);
   ASSERT_EQ(systems_->Count(), 3u);
   EXPECT_EQ(systems_->At(0).Point, 0);  // 9:100/1, then its point, then 9:100/2
   EXPECT_EQ(systems_->At(1).Point, 5);
@@ -282,11 +286,11 @@ TEST_F(HistoryReaderTest, DestinationsAreReadOrSkippedExactly) {
   ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
   EXPECT_EQ(end_position_, static_cast<int64_t>(fs_.files["/d/STATFILE.FIX"].size()));
   EXPECT_EQ(System("2:2/2"), nullptr);
-  EXPECT_EQ(System("2:2/1")->ImportCount, 1);
-  EXPECT_EQ(System("2:2/3")->ExportCount, 65535);
-  EXPECT_EQ(System("2:2/5")->ImportCount, 1);  // the entry after them was found
-  EXPECT_EQ(System("2:2/6")->ExportCount, 1);
-  EXPECT_EQ(Area("KNOWN")->ExportCount, 65536);
+  EXPECT_EQ(System("2:2/1")->traffic.imports.count, 1);
+  EXPECT_EQ(System("2:2/3")->traffic.exports.count, 65535);
+  EXPECT_EQ(System("2:2/5")->traffic.imports.count, 1);  // the entry after them was found
+  EXPECT_EQ(System("2:2/6")->traffic.exports.count, 1);
+  EXPECT_EQ(Area("KNOWN")->traffic.exports.count, 65536);
 }
 
 TEST_F(HistoryReaderTest, TheIndexSizeSetsTheEntryCount) {
@@ -294,7 +298,7 @@ TEST_F(HistoryReaderTest, TheIndexSizeSetsTheEntryCount) {
   const std::vector<aw::HistoryEntry> entries(3, Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"));
   fs_.files["/d/statfile.idx"] = std::string(20, '\0');  // 2 entries and a remainder
   ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
-  EXPECT_EQ(Area("KNOWN")->ImportCount, 2);
+  EXPECT_EQ(Area("KNOWN")->traffic.imports.count, 2);
 
   fs_.files["/d/statfile.idx"] = "";
   console_.Clear();
@@ -321,16 +325,17 @@ TEST_F(HistoryReaderTest, UnknownAreasAndInvalidDates) {
   const AreaStat* lost = Area("LOST");
   ASSERT_NE(lost, nullptr);
   EXPECT_TRUE(lost->Unknown);
-  EXPECT_EQ(lost->ImportCount, 2);
-  EXPECT_EQ(lost->ExportCount, 2);
-  EXPECT_EQ(lost->ExportSize, 4);
-  EXPECT_EQ(lost->ImportBytes, 2048 + 1024);
-  EXPECT_EQ(lost->ExportBytes, 2 * 2048);
+  EXPECT_EQ(lost->traffic.imports.count, 2);
+  EXPECT_EQ(lost->traffic.exports.count, 2);
+  EXPECT_EQ(lost->traffic.exports.kilobytes, 4);
+  EXPECT_EQ(lost->traffic.imports.bytes, 2048 + 1024);
+  EXPECT_EQ(lost->traffic.exports.bytes, 2 * 2048);
   EXPECT_EQ(lost->FirstImport, D(1, 6, 1995));
   const AreaStat* known = Area("KNOWN");
   EXPECT_EQ(known->FirstImport, 0);  // only invalid dates: none
   EXPECT_EQ(known->LastImport, 0);
-  EXPECT_EQ(System("1:1/2")->ExportCount, 1);  // the invalid entries' destinations were skipped
+  EXPECT_EQ(System("1:1/2")->traffic.exports.count,
+            1);  // the invalid entries' destinations were skipped
 }
 
 TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
@@ -361,15 +366,15 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
             console_.text().rfind("Found unknown fileecho: LOST\r\n"));
   const AreaStat* lost = Area("LOST");
   ASSERT_NE(lost, nullptr);
-  EXPECT_EQ(lost->ImportCount, 2);
-  EXPECT_EQ(lost->ExportCount, 2);
+  EXPECT_EQ(lost->traffic.imports.count, 2);
+  EXPECT_EQ(lost->traffic.exports.count, 2);
   EXPECT_EQ(lost->FirstImport, D(1, 6, 1995));
   EXPECT_EQ(lost->LastImport, D(1, 1, 1996));
   const AreaStat* known = Area("ABCDEFGHIJKL");
-  EXPECT_EQ(known->ImportCount, 2);
+  EXPECT_EQ(known->traffic.imports.count, 2);
   EXPECT_EQ(known->FirstImport, D(1, 1, 1990));
-  EXPECT_EQ(System("1:1/2")->ExportCount, 2);
-  EXPECT_EQ(System("1:1/3")->ExportCount, 2);
+  EXPECT_EQ(System("1:1/2")->traffic.exports.count, 2);
+  EXPECT_EQ(System("1:1/3")->traffic.exports.count, 2);
   EXPECT_EQ(areas_->Count(), 2u);
 }
 
@@ -377,11 +382,13 @@ TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
   std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
   bytes[0] = static_cast<char>(255);
   bytes[17] = static_cast<char>(200);  // the file name, which nothing reads
-  const TrafficRecord record =
-      TrafficRecord::Decode(reinterpret_cast<const uint8_t*>(bytes.data()));
-  EXPECT_EQ(record.AreaName, "ABCDEFGHIJKL");
-  EXPECT_EQ(record.Day, D(1, 6, 1995));
-  EXPECT_EQ(record.Size, 1);
+  fs_.files["/d/statfile.idx"] = std::string(kIndexEntrySize, '\0');
+  trailing_ = bytes;
+  ASSERT_TRUE(Read({}, D(1, 1, 1995), D(31, 12, 1995), {"ABCDEFGHIJKL"}));
+  EXPECT_FALSE(areas_->HasUnknown);  // the name cut to its 12 characters
+  const AreaStat* area = Area("ABCDEFGHIJKL");
+  EXPECT_EQ(area->traffic.imports, (Traffic{1, 1, 1024}));
+  EXPECT_EQ(area->FirstImport, D(1, 6, 1995));
 }
 
 TEST_F(HistoryReaderTest, ProgressEvery256Entries) {
@@ -443,12 +450,12 @@ Sums SumOf(const Table& table) {
   Sums sums{};
   for (size_t i = 0; i < table.Count(); ++i) {
     const auto& e = table.At(i);
-    sums[0] += e.ImportCount;
-    sums[1] += e.ImportSize;
-    sums[2] += e.ImportBytes;
-    sums[3] += e.ExportCount;
-    sums[4] += e.ExportSize;
-    sums[5] += e.ExportBytes;
+    sums[0] += e.traffic.imports.count;
+    sums[1] += e.traffic.imports.kilobytes;
+    sums[2] += e.traffic.imports.bytes;
+    sums[3] += e.traffic.exports.count;
+    sums[4] += e.traffic.exports.kilobytes;
+    sums[5] += e.traffic.exports.bytes;
   }
   return sums;
 }
@@ -480,16 +487,16 @@ TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
     areas_ = AreaTable::Load(list, console_);
     fs_.files["/d/STATFILE.FIX"] = generated + trailing_;
     DataStream stream(fs_, console_, "/d/STATFILE.FIX");
-    ReadHistory({fs_, console_, search_path_, D(1, 1, 1996), D(31, 12, 1998)}, stream, *areas_,
-                *systems_);
+    TableCounter tables(*areas_, *systems_, console_);
+    ReadHistory(stream, HistoryCount(), {D(1, 1, 1996), D(31, 12, 1998)}, console_, tables);
 
     const Sums area = SumOf(*areas_);
     const Sums system = SumOf(*systems_);
     EXPECT_EQ(system, area);
     EXPECT_GT(area[0], 1000);  // the interval took a good part of the history
     EXPECT_GT(area[4], int64_t{1} << 31);
-    EXPECT_EQ(Area("NOT_LISTED")->ExportSize, int64_t{65535} << 22);
-    EXPECT_EQ(Area("NOT_LISTED")->ExportBytes, int64_t{65535} * 0xFFFFFFFF);
+    EXPECT_EQ(Area("NOT_LISTED")->traffic.exports.kilobytes, int64_t{65535} << 22);
+    EXPECT_EQ(Area("NOT_LISTED")->traffic.exports.bytes, int64_t{65535} * 0xFFFFFFFF);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "allfix/byte_order.h"
 #include "allfix/file_layout.h"
@@ -69,6 +70,16 @@ class ShortName {
   bool operator==(const ShortName& other) const { return lo_ == other.lo_ && hi_ == other.hi_; }
   bool operator==(std::string_view other) const { return str() == other; }
   uint64_t Hash() const { return lo_ * kHashMultiplier ^ hi_ * kHashMultiplier2; }
+  // The order of names: byte by byte, unsigned, a prefix first. Its characters first, as one
+  // big-endian number, and its length last.
+  std::pair<uint64_t, uint64_t> SortKey() const {
+    uint64_t high = 0;
+    for (size_t k = 1; k < 8; ++k) high = high << 8 | ((lo_ >> (8 * k)) & 0xFF);
+    high = high << 8 | (hi_ & 0xFF);
+    uint64_t low = 0;
+    for (size_t k = 1; k < 5; ++k) low = low << 8 | ((hi_ >> (8 * k)) & 0xFF);
+    return {high, low << 32 | size()};
+  }
 
  private:
   uint64_t lo_ = 0;  // the length in the low byte, then the first 7 characters

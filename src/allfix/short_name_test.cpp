@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace talvek {
 namespace {
 
@@ -18,6 +21,28 @@ TEST(ShortNameTest, OnlyTheNameOfAFieldCounts) {
     EXPECT_EQ(name.str(), expected) << length;
     EXPECT_TRUE(name == ShortName(expected)) << length;
     EXPECT_EQ(name.Hash(), ShortName(expected).Hash()) << length;
+  }
+}
+
+TEST(ShortNameTest, SortKeysKeepTheOrderOfTheNamesBytes) {
+  // Unsigned bytes, a prefix first, the last of 12 characters counted, a zero byte a byte.
+  const std::vector<std::string> names = {"",
+                                          std::string(1, '\0'),
+                                          "A",
+                                          "A\xFF",
+                                          "AB",
+                                          "ABCDEFGHIJK",
+                                          "ABCDEFGHIJKL",
+                                          "ABCDEFGHIJKM",
+                                          "ABCDEFGH\x80",
+                                          "B",
+                                          "Z",
+                                          "\x80",
+                                          "\xFF\xFF"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      EXPECT_EQ(ShortName(a).SortKey() < ShortName(b).SortKey(), a < b) << a << " " << b;
+    }
   }
 }
 

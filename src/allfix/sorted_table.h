@@ -1,4 +1,7 @@
-// A growable array of owned items kept in the order of the table's Compare.
+// A growable array of owned items, found through a hash index of their keys and read in the
+// order of those same keys. Key needs operator==, a member Hash() whose high bits are well
+// mixed (for the index) and a member SortKey() whose operator< is the table's order; KeyOf
+// gives an item's key.
 #ifndef TALVEK_ALLFIX_SORTED_TABLE_H_
 #define TALVEK_ALLFIX_SORTED_TABLE_H_
 
@@ -8,29 +11,31 @@
 #include <utility>
 #include <vector>
 
+#include "allfix/hash_index.h"
+
 namespace talvek {
 
-template <typename T>
+template <typename T, typename Key, Key (*KeyOf)(const T&)>
 class SortedTable {
  public:
   SortedTable(size_t capacity, size_t growth_step) : growth_step_(growth_step) {
     items_.reserve(capacity);
   }
-  virtual ~SortedTable() = default;
   SortedTable(const SortedTable&) = delete;
   SortedTable& operator=(const SortedTable&) = delete;
 
-  // -1, 0 or 1 as a is below, equal to or above b.
-  virtual int Compare(const T& a, const T& b) const = 0;
+  // The item of that key, null when there is none.
+  T* Find(const Key& key) const { return index_.Find(key); }
 
-  // Stores an item that the caller knows to be absent (the tables find their items through an
-  // index of their own). Putting it in its place waits until the table is next read, so that
-  // many appends cost one sort instead of many moves.
+  // Stores an item whose key the table does not hold yet. Putting it in its place waits until
+  // the table is next read, so that many appends cost one sort instead of many moves; the
+  // item itself never moves in memory.
   T& Append(std::unique_ptr<T> item) {
     Reserve();
-    if (!items_.empty() && Compare(*items_.back(), *item) > 0) ordered_ = false;
+    const Key key = KeyOf(*item);
+    if (!items_.empty() && key.SortKey() < KeyOf(*items_.back()).SortKey()) ordered_ = false;
     items_.push_back(std::move(item));
-    Inserted(*items_.back());
+    index_.Add(key, items_.back().get());
     return *items_.back();
   }
 
@@ -44,21 +49,6 @@ class SortedTable {
     return *items_[index];
   }
 
- protected:
-  // Called for every item the table takes; items never move in memory once stored.
-  virtual void Inserted(T&) = 0;
-  // Puts the items in the order of Compare, by keys of the table's own that sort the same way.
-  virtual void Sort(std::vector<std::unique_ptr<T>>& items) const = 0;
-  // Sorts the items by keys made for them, one pair for each item: comparing two keys is far
-  // cheaper than reading two items.
-  template <typename Key>
-  static void SortByKey(std::vector<std::unique_ptr<T>>& items,
-                        std::vector<std::pair<Key, T*>>& keyed) {
-    std::sort(keyed.begin(), keyed.end());
-    for (auto& item : items) item.release();
-    for (size_t k = 0; k < items.size(); ++k) items[k].reset(keyed[k].second);
-  }
-
  private:
   void Reserve() {
     // At least the growth step, and geometric so that a large table grows in few steps.
@@ -67,15 +57,24 @@ class SortedTable {
     }
   }
 
+  // Sorts by keys made once for each item: comparing two keys is far cheaper than reading
+  // two items.
   void Order() const {
     if (ordered_) return;
-    Sort(items_);
+    using SortKey = decltype(std::declval<Key>().SortKey());
+    std::vector<std::pair<SortKey, T*>> keyed;
+    keyed.reserve(items_.size());
+    for (const auto& item : items_) keyed.emplace_back(KeyOf(*item).SortKey(), item.get());
+    std::sort(keyed.begin(), keyed.end());
+    for (auto& item : items_) item.release();
+    for (size_t k = 0; k < items_.size(); ++k) items_[k].reset(keyed[k].second);
     ordered_ = true;
   }
 
   mutable std::vector<std::unique_ptr<T>> items_;
   mutable bool ordered_ = true;
   size_t growth_step_;
+  HashIndex<Key, T> index_;
 };
 
 }  // namespace talvek

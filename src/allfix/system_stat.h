@@ -2,9 +2,8 @@
 #ifndef TALVEK_ALLFIX_SYSTEM_STAT_H_
 #define TALVEK_ALLFIX_SYSTEM_STAT_H_
 
-#include <cstdint>
-
 #include "allfix/node_address.h"
+#include "allfix/traffic.h"
 
 namespace talvek {
 
@@ -13,26 +12,9 @@ class SystemStat final : public NodeAddress {
   SystemStat() = default;
   explicit SystemStat(const NodeAddress& address) : NodeAddress(address) {}
 
-  void AddExport(int64_t count, int64_t size, int64_t bytes) {
-    ExportCount += count;
-    ExportSize += size;
-    ExportBytes += bytes;
-  }
-  void AddImport(int64_t count, int64_t size, int64_t bytes) {
-    ImportCount += count;
-    ImportSize += size;
-    ImportBytes += bytes;
-  }
-  bool HasTraffic() const { return ImportCount != 0 || ExportCount != 0; }
+  bool HasTraffic() const { return traffic.HasTraffic(); }
 
-  // Each side's three figures side by side, exports first: an entry touches one side of a
-  // system, and most often that of a destination.
-  int64_t ExportCount = 0;  // file copies sent to the system
-  int64_t ExportSize = 0;   // kilobytes, rounded file by file
-  int64_t ExportBytes = 0;  // the files' exact sizes
-  int64_t ImportCount = 0;  // files received from the system
-  int64_t ImportSize = 0;
-  int64_t ImportBytes = 0;
+  Flow traffic;  // exports: file copies sent to the system; imports: files received from it
 };
 
 }  // namespace talvek

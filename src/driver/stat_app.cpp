@@ -68,24 +68,28 @@ void StatApp::ParseCommandLine() {
   CompleteOptions(platform_.env, platform_.fs, console, Options);
 }
 
-void StatApp::ReadHistory(DataStream& stream) {
-  const HistoryInput input{platform_.fs, platform_.console, *Options.search_path, Options.start,
-                           Options.stop};
-  talvek::ReadHistory(input, stream, *Areas, *Systems);
+std::unique_ptr<DataStream> StatApp::OpenDataFile(const DataFileName& file) {
+  return std::make_unique<DataStream>(platform_.fs, platform_.console,
+                                      *Options.search_path + std::string(file.opened_as));
+}
+
+void StatApp::ReadHistory(DataStream& stream, int64_t count) {
+  TableCounter tables(*Areas, *Systems, platform_.console);
+  talvek::ReadHistory(stream, count, {Options.start, Options.stop}, platform_.console, tables);
 }
 
 void StatApp::Run() {
   ParseCommandLine();  // with the banner
   {
-    DataStream areas(platform_.fs, platform_.console,
-                     *Options.search_path + std::string(kAreaListFile.opened_as));
-    Areas = AreaTable::Load(areas, platform_.console);
+    const auto areas = OpenDataFile(kAreaListFile);
+    Areas = AreaTable::Load(*areas, platform_.console);
   }
   {
-    DataStream history(platform_.fs, platform_.console,
-                       *Options.search_path + std::string(kHistoryFile.opened_as));
+    const auto history = OpenDataFile(kHistoryFile);
+    // Only its size counts.
+    const int64_t count = OpenDataFile(kHistoryIndexFile)->Size() / kIndexEntrySize;
     Systems = std::make_unique<SystemTable>();
-    ReadHistory(history);
+    ReadHistory(*history, count);
   }
   Report();
 }

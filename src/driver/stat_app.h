@@ -2,9 +2,11 @@
 #ifndef TALVEK_DRIVER_STAT_APP_H_
 #define TALVEK_DRIVER_STAT_APP_H_
 
+#include <cstdint>
 #include <memory>
 
 #include "allfix/area_table.h"
+#include "allfix/file_layout.h"
 #include "allfix/system_table.h"
 #include "base/data_stream.h"
 #include "base/platform.h"
@@ -24,7 +26,9 @@ class StatApp {
   void Help();
   // Writes the banner first, unless the parameters ask for the help or the version.
   void ParseCommandLine();
-  void ReadHistory(DataStream& stream);
+  // Every data file is opened here, below the data directory.
+  std::unique_ptr<DataStream> OpenDataFile(const DataFileName& file);
+  void ReadHistory(DataStream& stream, int64_t count);
   void Run();
   void Report();
 

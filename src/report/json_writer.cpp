@@ -25,17 +25,17 @@ constexpr std::array<std::string_view, 3> kNoTrafficColumns = {"name", "first_im
 // Calls integer(column, value) and share(column, tenths) for each figure, in the order of
 // kFigureColumns.
 template <typename Integer, typename Share>
-void EachFigure(const Figures& figures, const Shares& shares, Integer integer, Share share) {
-  integer(0, figures.ImportCount);
+void EachFigure(const Flow& figures, const Shares& shares, Integer integer, Share share) {
+  integer(0, figures.imports.count);
   share(1, shares.ImportCount);
-  integer(2, figures.ImportSize);
+  integer(2, figures.imports.kilobytes);
   share(3, shares.ImportSize);
-  integer(4, figures.ImportBytes);
-  integer(5, figures.ExportCount);
+  integer(4, figures.imports.bytes);
+  integer(5, figures.exports.count);
   share(6, shares.ExportCount);
-  integer(7, figures.ExportSize);
+  integer(7, figures.exports.kilobytes);
   share(8, shares.ExportSize);
-  integer(9, figures.ExportBytes);
+  integer(9, figures.exports.bytes);
 }
 
 void PutLabel(JsonText::Row& row, std::string_view name) {

@@ -45,8 +45,8 @@ TEST(JsonWriterTest, AreaRowsWithTheirSharesAndBytes) {
   const auto add = [&table](const char* name, int64_t imports, int64_t kilobytes, int64_t bytes,
                             int64_t exports) {
     auto area = std::make_unique<AreaStat>(name);
-    area->AddImport(imports, kilobytes, bytes, kNoDate);
-    area->AddExport(exports, exports * kilobytes, exports * bytes);
+    area->traffic =
+        Flow::Of({imports, kilobytes, bytes}, {exports, exports * kilobytes, exports * bytes});
     table.Append(std::move(area));
   };
   add("B", 1, 0, 100, 0);     // a file of 100 bytes shows as 0k
@@ -90,7 +90,7 @@ TEST(JsonWriterTest, SystemsByAddressAndItsParts) {
   for (const NodeAddress& address :
        {NodeAddress(2, 5020, 100, 7), NodeAddress(65535, 65535, 65535, 65535)}) {
     SystemStat stat(address);
-    stat.AddExport(1, 1, 1000);
+    stat.traffic.exports = {1, 1, 1000};
     table.AddOrMerge(stat);
   }
   const JsonValue json = Written([&](JsonText& j) { WriteJsonStatTable(j, *SystemRowsOf(table)); });

@@ -18,19 +18,19 @@ namespace {
 template <typename Label, typename Table, typename Selected, typename LabelOf>
 StatTable<Label> RowsOf(const Table& table, Selected selected, LabelOf label_of) {
   StatTable<Label> result;
-  Figures& totals = result.total.totals;
+  Flow& totals = result.total.totals;
   size_t active = 0;
   for (size_t i = 0; i < table.Count(); ++i) {
     const auto& entry = table.At(i);
     if (!selected(entry)) continue;
-    totals += Figures::Of(entry);
+    totals += entry.traffic;
     if (entry.HasTraffic()) ++active;
   }
   result.rows.reserve(active);
   for (size_t i = 0; i < table.Count(); ++i) {
     const auto& entry = table.At(i);
     if (!selected(entry) || !entry.HasTraffic()) continue;
-    const Figures figures = Figures::Of(entry);
+    const Flow& figures = entry.traffic;
     result.rows.push_back({label_of(entry), figures, Shares::Of(figures, totals)});
   }
   result.total.ActiveCount = static_cast<int64_t>(active);

@@ -11,6 +11,7 @@
 #include "allfix/area_table.h"
 #include "allfix/node_address.h"
 #include "allfix/system_table.h"
+#include "allfix/traffic.h"
 #include "calendar/day_number.h"
 
 namespace talvek {
@@ -20,32 +21,6 @@ using TenthsPercentValue = int32_t;
 // 0 for a total of 0; otherwise part / total scaled by 1000, halves rounded away from zero.
 TenthsPercentValue TenthsPercent(int64_t part, int64_t total);
 
-// What the tables count of an area, a system or all of a table.
-struct Figures {
-  int64_t ImportCount = 0;
-  int64_t ImportSize = 0;  // kilobytes, rounded file by file
-  int64_t ExportCount = 0;
-  int64_t ExportSize = 0;   // kilobytes
-  int64_t ImportBytes = 0;  // the files' exact sizes
-  int64_t ExportBytes = 0;
-
-  template <typename Entry>
-  static Figures Of(const Entry& entry) {
-    return {entry.ImportCount, entry.ImportSize,  entry.ExportCount,
-            entry.ExportSize,  entry.ImportBytes, entry.ExportBytes};
-  }
-  Figures& operator+=(const Figures& other) {
-    ImportCount += other.ImportCount;
-    ImportSize += other.ImportSize;
-    ExportCount += other.ExportCount;
-    ExportSize += other.ExportSize;
-    ImportBytes += other.ImportBytes;
-    ExportBytes += other.ExportBytes;
-    return *this;
-  }
-  bool operator==(const Figures&) const = default;
-};
-
 // Each figure's share of the same figure of a table's totals; sizes by their kilobytes, as the
 // text shows them.
 struct Shares {
@@ -54,11 +29,11 @@ struct Shares {
   TenthsPercentValue ExportCount = 0;
   TenthsPercentValue ExportSize = 0;
 
-  static Shares Of(const Figures& part, const Figures& total) {
-    return {TenthsPercent(part.ImportCount, total.ImportCount),
-            TenthsPercent(part.ImportSize, total.ImportSize),
-            TenthsPercent(part.ExportCount, total.ExportCount),
-            TenthsPercent(part.ExportSize, total.ExportSize)};
+  static Shares Of(const Flow& part, const Flow& total) {
+    return {TenthsPercent(part.imports.count, total.imports.count),
+            TenthsPercent(part.imports.kilobytes, total.imports.kilobytes),
+            TenthsPercent(part.exports.count, total.exports.count),
+            TenthsPercent(part.exports.kilobytes, total.exports.kilobytes)};
   }
   bool operator==(const Shares&) const = default;
 };
@@ -67,13 +42,13 @@ struct Shares {
 template <typename Label>
 struct StatRow {
   Label label;
-  Figures figures;
+  Flow figures;
   Shares shares;
 };
 
 struct TotalRow {
   int64_t ActiveCount = 0;  // the rows of the table
-  Figures totals;
+  Flow totals;
   Shares shares;  // of the totals themselves: 100.0, or 0.0 where a total is 0
 };
 

@@ -14,10 +14,10 @@ namespace {
 AreaStat& Add(AreaTable& table, const std::string& name, int64_t imports, int64_t exports = 0,
               bool unknown = false) {
   auto area = std::make_unique<AreaStat>(name);
-  area->ImportCount = imports;
-  area->ImportSize = imports * 10;
-  area->ExportCount = exports;
-  area->ExportSize = exports * 10;
+  area->traffic.imports.count = imports;
+  area->traffic.imports.kilobytes = imports * 10;
+  area->traffic.exports.count = exports;
+  area->traffic.exports.kilobytes = exports * 10;
   area->Unknown = unknown;
   return table.Append(std::move(area));
 }
@@ -60,12 +60,12 @@ TEST(ReportRowsTest, KnownAndUnknownTablesHaveTheirOwnTotals) {
   const auto known = AreaRowsOf(table, false);
   ASSERT_TRUE(known.has_value());
   EXPECT_EQ(Labels(*known), (std::vector<std::string_view>{"A", "B", "C"}));
-  EXPECT_EQ(known->rows[0].figures, (Figures{1, 10, 0, 0}));
+  EXPECT_EQ(known->rows[0].figures, (Flow::Of({1, 10}, {0, 0})));
   EXPECT_EQ(known->rows[0].shares, (Shares{250, 250, 0, 0}));
   EXPECT_EQ(known->rows[1].shares, (Shares{250, 250, 0, 0}));
   EXPECT_EQ(known->rows[2].shares, (Shares{500, 500, 0, 0}));
   EXPECT_EQ(known->total.ActiveCount, 3);
-  EXPECT_EQ(known->total.totals, (Figures{4, 40, 0, 0}));
+  EXPECT_EQ(known->total.totals, (Flow::Of({4, 40}, {0, 0})));
   EXPECT_EQ(known->total.shares, (Shares{1000, 1000, 0, 0}));
 
   const auto unknown = AreaRowsOf(table, true);
@@ -73,15 +73,16 @@ TEST(ReportRowsTest, KnownAndUnknownTablesHaveTheirOwnTotals) {
   EXPECT_EQ(Labels(*unknown), (std::vector<std::string_view>{"LOST"}));
   EXPECT_EQ(unknown->rows[0].shares, (Shares{1000, 1000, 0, 0}));
   EXPECT_EQ(unknown->total.ActiveCount, 1);
-  EXPECT_EQ(unknown->total.totals, (Figures{5, 50, 0, 0}));
+  EXPECT_EQ(unknown->total.totals, (Flow::Of({5, 50}, {0, 0})));
 }
 
 TEST(ReportRowsTest, SharesOfTheWorkedArea) {
-  const Figures area{1, 617, 5, 3085};
-  const Figures totals{8, 1234, 40, 5000};
+  const Flow area = Flow::Of({1, 617}, {5, 3085});
+  const Flow totals = Flow::Of({8, 1234}, {40, 5000});
   EXPECT_EQ(Shares::Of(area, totals), (Shares{125, 500, 125, 617}));
   EXPECT_EQ(Shares::Of(totals, totals), (Shares{1000, 1000, 1000, 1000}));
-  EXPECT_EQ(Shares::Of(Figures{8, 1234, 0, 0}, Figures{8, 1234, 0, 0}), (Shares{1000, 1000, 0, 0}));
+  EXPECT_EQ(Shares::Of(Flow::Of({8, 1234}, {}), Flow::Of({8, 1234}, {})),
+            (Shares{1000, 1000, 0, 0}));
 }
 
 TEST(ReportRowsTest, NoTableWithoutTraffic) {
@@ -94,11 +95,11 @@ TEST(ReportRowsTest, NoTableWithoutTraffic) {
 
 TEST(ReportRowsTest, ZeroKilobyteImportsCount) {
   AreaTable table(8, 8);
-  Add(table, "SMALL", 2).ImportSize = 0;
+  Add(table, "SMALL", 2).traffic.imports.kilobytes = 0;
   const auto rows = AreaRowsOf(table, false);
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->rows.size(), 1u);
-  EXPECT_EQ(rows->rows[0].figures, (Figures{2, 0, 0, 0}));
+  EXPECT_EQ(rows->rows[0].figures, (Flow::Of({2, 0}, {0, 0})));
   EXPECT_EQ(rows->rows[0].shares, (Shares{1000, 0, 0, 0}));
   EXPECT_EQ(rows->total.ActiveCount, 1);
 }
@@ -106,29 +107,29 @@ TEST(ReportRowsTest, ZeroKilobyteImportsCount) {
 TEST(ReportRowsTest, ThreeSystemsOfOneEntry) {
   SystemTable table;
   SystemStat origin(NodeAddress(1, 234, 56, 0));
-  origin.ImportCount = 1;
-  origin.ImportSize = 10;
-  origin.ImportBytes = 10000;
+  origin.traffic.imports.count = 1;
+  origin.traffic.imports.kilobytes = 10;
+  origin.traffic.imports.bytes = 10000;
   table.AddOrMerge(origin);
   // Both copies show 10k; the shares are those of the kilobytes, not of the bytes.
   for (const auto& [address, bytes] : {std::pair{NodeAddress(1, 234, 57, 0), 10000},
                                        std::pair{NodeAddress(1, 234, 56, 7), 10700}}) {
     SystemStat destination(address);
-    destination.ExportCount = 1;
-    destination.ExportSize = 10;
-    destination.ExportBytes = bytes;
+    destination.traffic.exports.count = 1;
+    destination.traffic.exports.kilobytes = 10;
+    destination.traffic.exports.bytes = bytes;
     table.AddOrMerge(destination);
   }
   const auto rows = SystemRowsOf(table);
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->rows.size(), 3u);
-  EXPECT_EQ(rows->rows[0].figures, (Figures{1, 10, 0, 0, 10000, 0}));
-  EXPECT_EQ(rows->rows[1].figures, (Figures{0, 0, 1, 10, 0, 10700}));
+  EXPECT_EQ(rows->rows[0].figures, (Flow::Of({1, 10, 10000}, {0, 0, 0})));
+  EXPECT_EQ(rows->rows[1].figures, (Flow::Of({0, 0, 0}, {1, 10, 10700})));
   EXPECT_EQ(rows->rows[0].shares, (Shares{1000, 1000, 0, 0}));
   EXPECT_EQ(rows->rows[1].shares, (Shares{0, 0, 500, 500}));
   EXPECT_EQ(rows->rows[2].shares, (Shares{0, 0, 500, 500}));
   EXPECT_EQ(rows->total.ActiveCount, 3);
-  EXPECT_EQ(rows->total.totals, (Figures{1, 10, 2, 20, 10000, 20700}));
+  EXPECT_EQ(rows->total.totals, (Flow::Of({1, 10, 10000}, {2, 20, 20700})));
   EXPECT_EQ(rows->total.shares, (Shares{1000, 1000, 1000, 1000}));
 }
 
@@ -138,7 +139,7 @@ TEST(ReportRowsTest, SystemsInOrderOfTheirAddressesAsUnsignedWords) {
        {NodeAddress(65535, 1, 1, 0), NodeAddress(2, 1, 1, 0), NodeAddress(9, 100, 2, 0),
         NodeAddress(9, 100, 1, 5), NodeAddress(9, 100, 1, 0), NodeAddress(9, 99, 65535, 65535)}) {
     SystemStat stat(address);
-    stat.ImportCount = 1;
+    stat.traffic.imports.count = 1;
     table.AddOrMerge(stat);
   }
   const auto rows = SystemRowsOf(table);

@@ -84,14 +84,14 @@ class LineComposer {
 };
 
 // The columns in the order of kFigureColumns.
-void PutFigures(LineComposer& line, const Figures& figures, const Shares& shares) {
-  line.Number<kImportCount>(figures.ImportCount);
+void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares) {
+  line.Number<kImportCount>(figures.imports.count);
   line.Tenths<kShare>(shares.ImportCount);
-  line.Number<kImportSize>(figures.ImportSize);
+  line.Number<kImportSize>(figures.imports.kilobytes);
   line.Tenths<kShare>(shares.ImportSize);
-  line.Number<kExportCount>(figures.ExportCount);
+  line.Number<kExportCount>(figures.exports.count);
   line.Tenths<kShare>(shares.ExportCount);
-  line.Number<kExportSize>(figures.ExportSize);
+  line.Number<kExportSize>(figures.exports.kilobytes);
   line.Tenths<kShare>(shares.ExportSize);
 }
 

@@ -30,8 +30,8 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
 
 // A table of the given rows, each with its shares of the totals, and its total line.
 template <typename Label>
-StatTable<Label> TableOf(std::vector<std::pair<Label, Figures>> entries, int64_t active_count,
-                         const Figures& totals) {
+StatTable<Label> TableOf(std::vector<std::pair<Label, Flow>> entries, int64_t active_count,
+                         const Flow& totals) {
   StatTable<Label> table;
   for (const auto& [label, figures] : entries) {
     table.rows.push_back({label, figures, Shares::Of(figures, totals)});
@@ -54,15 +54,15 @@ std::vector<std::string> BodyOf(const StatTable<Label>& table) {
 }
 
 TEST(TextWriterTest, TheWorkedLines) {
-  const auto areas =
-      TableOf<std::string_view>({{"NEWFILES", {1, 617, 5, 3085}}}, 3, {8, 1234, 40, 5000});
+  const auto areas = TableOf<std::string_view>({{"NEWFILES", Flow::Of({1, 617}, {5, 3085})}}, 3,
+                                               Flow::Of({8, 1234}, {40, 5000}));
   EXPECT_EQ(BodyOf(areas),
             (std::vector<std::string>{
                 "     NEWFILES         1  12.5       617k  50.0     5  12.5      3085k  61.7",
                 "   3 Total            8 100.0      1234k 100.0    40 100.0      5000k 100.0"}));
 
-  const auto systems =
-      TableOf<NodeAddress>({{NodeAddress(1, 234, 56, 7), {2, 0, 0, 0}}}, 1, {8, 1234, 0, 0});
+  const auto systems = TableOf<NodeAddress>(
+      {{NodeAddress(1, 234, 56, 7), Flow::Of({2, 0}, {0, 0})}}, 1, Flow::Of({8, 1234}, {0, 0}));
   EXPECT_EQ(BodyOf(systems),
             (std::vector<std::string>{
                 "1:234/56.7            2  25.0         0k   0.0     0   0.0         0k   0.0",
@@ -88,11 +88,11 @@ TEST(TextWriterTest, SharesInTenths) {
 }
 
 TEST(TextWriterTest, AWideValueIsWrittenWholeAndMovesTheRestOfItsLine) {
-  const auto lines =
-      BodyOf(TableOf<std::string_view>({{"BUSY", {150000, 150000, 600000, 600000}},
-                                        {"HUGE", {2400, 10066329600, 2400, 10066329600}},
-                                        {"QUIET", {0, 0, 1, 0}}},
-                                       12345, {150000, 150000, 600000, 600000}));
+  const auto lines = BodyOf(
+      TableOf<std::string_view>({{"BUSY", Flow::Of({150000, 150000}, {600000, 600000})},
+                                 {"HUGE", Flow::Of({2400, 10066329600}, {2400, 10066329600})},
+                                 {"QUIET", Flow::Of({0, 0}, {1, 0})}},
+                                12345, Flow::Of({150000, 150000}, {600000, 600000})));
   EXPECT_EQ(lines[0],
             "     BUSY         150000 100.0    150000k 100.0 600000 100.0    600000k 100.0");
   // Shares too: these figures lie beyond the totals they are shares of.
@@ -104,10 +104,10 @@ TEST(TextWriterTest, AWideValueIsWrittenWholeAndMovesTheRestOfItsLine) {
   EXPECT_EQ(lines[3],
             "12345 Total        150000 100.0    150000k 100.0 600000 100.0    600000k 100.0");
 
-  const auto systems = BodyOf(
-      TableOf<NodeAddress>({{NodeAddress(65535, 65535, 65535, 65535), {123456, 1234567890, 0, 0}},
-                            {NodeAddress(65535, 65535, 65535, 0), {1, 1, 0, 0}}},
-                           2, {123456, 1234567890, 0, 0}));
+  const auto systems = BodyOf(TableOf<NodeAddress>(
+      {{NodeAddress(65535, 65535, 65535, 65535), Flow::Of({123456, 1234567890}, {0, 0})},
+       {NodeAddress(65535, 65535, 65535, 0), Flow::Of({1, 1}, {0, 0})}},
+      2, Flow::Of({123456, 1234567890}, {0, 0})));
   EXPECT_EQ(systems[0],
             "65535:65535/65535.65535 123456 100.0 1234567890k 100.0     0   0.0         0k   0.0");
   EXPECT_EQ(systems[1],
@@ -116,7 +116,8 @@ TEST(TextWriterTest, AWideValueIsWrittenWholeAndMovesTheRestOfItsLine) {
 
 TEST(TextWriterTest, TheWidestValuesThatFitAndTheNarrowestThatDoNot) {
   AreaRows table;
-  table.rows.push_back({"EDGE", {99999, 999999999, 100000, 1000000000}, {9999, 10000, 0, 1000}});
+  table.rows.push_back(
+      {"EDGE", Flow::Of({99999, 999999999}, {100000, 1000000000}), {9999, 10000, 0, 1000}});
   EXPECT_EQ(BodyOf(table)[0],
             "     EDGE         99999 999.9 999999999k 1000.0 100000   0.0 1000000000k 100.0");
 }
@@ -124,7 +125,8 @@ TEST(TextWriterTest, TheWidestValuesThatFitAndTheNarrowestThatDoNot) {
 TEST(TextWriterTest, ALabelLongerThanAnyLineSoFar) {
   const std::string name(300, 'N');
   const auto lines = BodyOf(
-      TableOf<std::string_view>({{name, {1, 1, 0, 0}}, {"A", {1, 1, 0, 0}}}, 2, {2, 2, 0, 0}));
+      TableOf<std::string_view>({{name, Flow::Of({1, 1}, {0, 0})}, {"A", Flow::Of({1, 1}, {0, 0})}},
+                                2, Flow::Of({2, 2}, {0, 0})));
   EXPECT_EQ(lines[0],
             "     " + name + "     1  50.0         1k  50.0     0   0.0         0k   0.0");
   EXPECT_EQ(lines[1],
@@ -132,9 +134,12 @@ TEST(TextWriterTest, ALabelLongerThanAnyLineSoFar) {
 }
 
 TEST(TextWriterTest, WholeAreaTables) {
-  const auto known = TableOf<std::string_view>(
-      {{"A", {1, 10, 0, 0}}, {"B", {1, 10, 0, 0}}, {"C", {2, 20, 0, 0}}}, 3, {4, 40, 0, 0});
-  const auto unknown = TableOf<std::string_view>({{"LOST", {5, 50, 0, 0}}}, 1, {5, 50, 0, 0});
+  const auto known = TableOf<std::string_view>({{"A", Flow::Of({1, 10}, {0, 0})},
+                                                {"B", Flow::Of({1, 10}, {0, 0})},
+                                                {"C", Flow::Of({2, 20}, {0, 0})}},
+                                               3, Flow::Of({4, 40}, {0, 0}));
+  const auto unknown = TableOf<std::string_view>({{"LOST", Flow::Of({5, 50}, {0, 0})}}, 1,
+                                                 Flow::Of({5, 50}, {0, 0}));
   ReportText file;
   WriteStatTable(file, known);
   WriteStatTable(file, unknown);
@@ -155,10 +160,11 @@ TEST(TextWriterTest, WholeAreaTables) {
 }
 
 TEST(TextWriterTest, ThreeSystemsOfOneEntry) {
-  const auto systems = TableOf<NodeAddress>({{NodeAddress(1, 234, 56, 0), {1, 10, 0, 0}},
-                                             {NodeAddress(1, 234, 56, 7), {0, 0, 1, 10}},
-                                             {NodeAddress(1, 234, 57, 0), {0, 0, 1, 10}}},
-                                            3, {1, 10, 2, 20});
+  const auto systems =
+      TableOf<NodeAddress>({{NodeAddress(1, 234, 56, 0), Flow::Of({1, 10}, {0, 0})},
+                            {NodeAddress(1, 234, 56, 7), Flow::Of({0, 0}, {1, 10})},
+                            {NodeAddress(1, 234, 57, 0), Flow::Of({0, 0}, {1, 10})}},
+                           3, Flow::Of({1, 10}, {2, 20}));
   ReportText file;
   WriteStatTable(file, systems);
   const std::string ruler(75, '-');
