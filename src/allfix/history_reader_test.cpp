@@ -348,10 +348,10 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
       Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1", {"1:1/3"}),
       Entry("ABCDEFGHIJKL", {2, 6, 1995}, 1024, "1:1/1", {"1:1/3"}),
       Entry("ABCDEFGHIJKL", {1, 1, 1990}, 1024, "1:1/1"),
-      Entry("LOST", {3, 6, 1995}, 1024, "1:1/1"),  // a third field, first seen once LOST is added
+      Entry("LOST", {3, 6, 1995}, 1024, "1:1/1"),  // the first's field, inside, LOST added
   };
-  // Every other field has other bytes after its name, the last ones others still; one
-  // 12-character name has length 200.
+  // Every other field has other bytes after its name, the first and the last others still;
+  // one 12-character name has length 200.
   std::string history;
   for (size_t k = 0; k < entries.size(); ++k) {
     std::string e = aw::EncodeEntry(entries[k]);
@@ -359,7 +359,7 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
       for (size_t b = 1 + entries[k].area.size(); b < 13; ++b) e[b] = 'x';
     }
     if (k == 4) e[0] = static_cast<char>(200);
-    if (k == 7) std::fill(e.begin() + 5, e.begin() + 13, 'y');
+    if (k == 0 || k == 7) std::fill(e.begin() + 5, e.begin() + 13, 'y');
     history += e;
   }
   fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
