@@ -5,6 +5,7 @@
 
 #include "calendar/date_picture.h"
 #include "report/address_text.h"
+#include "report/figure_columns.h"
 
 namespace talvek {
 namespace {
@@ -12,30 +13,28 @@ namespace {
 // A row is an array in the order of its table's columns, so that a report of thousands of
 // rows is about as long as the text and costs as little to write; the names stand once, in
 // "columns", and as the members of the total.
-constexpr std::array<std::string_view, 10> kFigureColumns = {
-    "import_count",           "import_count_share", "import_kilobytes",   "import_kilobytes_share",
-    "import_bytes",           "export_count",       "export_count_share", "export_kilobytes",
-    "export_kilobytes_share", "export_bytes"};
+constexpr std::array<std::string_view, kFigures.size()> FigureKeys() {
+  std::array<std::string_view, kFigures.size()> keys{};
+  for (size_t i = 0; i < kFigures.size(); ++i) keys[i] = kFigures[i].json_key;
+  return keys;
+}
+constexpr auto kFigureKeys = FigureKeys();
+
 constexpr std::array<std::string_view, 1> kAreaLabelColumns = {"name"};
 constexpr std::array<std::string_view, 5> kSystemLabelColumns = {"address", "zone", "net", "node",
                                                                  "point"};
-constexpr std::array<std::string_view, 3> kNoTrafficColumns = {"name", "first_import",
-                                                               "last_import"};
+constexpr std::array<std::string_view, 3> kNoTrafficKeys = {"name", "first_import", "last_import"};
 
-// Calls integer(column, value) and share(column, tenths) for each figure, in the order of
-// kFigureColumns.
+// Calls integer(column, value) or share(column, tenths) for each figure, in their order.
 template <typename Integer, typename Share>
 void EachFigure(const Flow& figures, const Shares& shares, Integer integer, Share share) {
-  integer(0, figures.imports.count);
-  share(1, shares.ImportCount);
-  integer(2, figures.imports.kilobytes);
-  share(3, shares.ImportSize);
-  integer(4, figures.imports.bytes);
-  integer(5, figures.exports.count);
-  share(6, shares.ExportCount);
-  integer(7, figures.exports.kilobytes);
-  share(8, shares.ExportSize);
-  integer(9, figures.exports.bytes);
+  for (size_t i = 0; i < kFigures.size(); ++i) {
+    if (kFigures[i].share) {
+      share(i, ShareOf(kFigures[i], shares));
+    } else {
+      integer(i, FigureOf(kFigures[i], figures));
+    }
+  }
 }
 
 void PutLabel(JsonText::Row& row, std::string_view name) {
@@ -70,11 +69,11 @@ template <typename Label>
 void WriteTable(JsonText& json, std::span<const std::string_view> label, std::string_view counted,
                 const StatTable<Label>& table) {
   json.BeginObject();
-  WriteColumns(json, label, kFigureColumns);
+  WriteColumns(json, label, kFigureKeys);
   json.Key("rows");
   json.BeginArray();
   for (const StatRow<Label>& row : table.rows) {
-    JsonText::Row out(json, LabelBytes(row.label), label.size() - 1 + kFigureColumns.size());
+    JsonText::Row out(json, LabelBytes(row.label), label.size() - 1 + kFigureKeys.size());
     PutLabel(out, row.label);
     EachFigure(
         row.figures, row.shares, [&out](size_t, int64_t value) { out.Integer(value); },
@@ -88,11 +87,11 @@ void WriteTable(JsonText& json, std::span<const std::string_view> label, std::st
   EachFigure(
       table.total.totals, table.total.shares,
       [&json](size_t column, int64_t value) {
-        json.Key(kFigureColumns[column]);
+        json.Key(kFigureKeys[column]);
         json.Integer(value);
       },
       [&json](size_t column, TenthsPercentValue value) {
-        json.Key(kFigureColumns[column]);
+        json.Key(kFigureKeys[column]);
         json.Tenths(value);
       });
   json.EndObject();
@@ -111,7 +110,7 @@ void WriteJsonStatTable(JsonText& json, const SystemRows& table) {
 
 void WriteJsonNoTraffic(JsonText& json, const std::vector<NoTrafficRow>& rows) {
   json.BeginObject();
-  WriteColumns(json, kNoTrafficColumns, {});
+  WriteColumns(json, kNoTrafficKeys, {});
   json.Key("rows");
   json.BeginArray();
   for (const NoTrafficRow& row : rows) {

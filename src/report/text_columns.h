@@ -56,12 +56,6 @@ constexpr std::array<Column, A + B> JoinColumns(const std::array<Column, A>& a,
   return joined;
 }
 
-// Every statistics line ends in the four figures, each followed by its share.
-inline constexpr std::array<Column, 8> kFigureColumns = {kImportCount, kShare, kImportSize, kShare,
-                                                         kExportCount, kShare, kExportSize, kShare};
-
-inline constexpr auto kAreaColumns = JoinColumns(std::array{kAreaName}, kFigureColumns);
-inline constexpr auto kSystemColumns = JoinColumns(std::array{kAddress}, kFigureColumns);
 inline constexpr std::array<Column, 3> kNoTrafficColumns = {kAreaName, kFirstImport, kLastImport};
 
 // The two heading lines over the columns at their least widths, and the ruler under them, as

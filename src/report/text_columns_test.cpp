@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "report/figure_columns.h"
+
 namespace talvek {
 namespace {
 

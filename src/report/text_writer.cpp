@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "calendar/date_picture.h"
 #include "report/address_text.h"
 #include "report/digits.h"
+#include "report/figure_columns.h"
 #include "report/text_columns.h"
 
 namespace talvek {
@@ -83,16 +86,25 @@ class LineComposer {
   size_t written_ = 0;                        // the end of its last character
 };
 
-// The columns in the order of kFigureColumns.
+// The figures that the text shows, in their order.
+template <size_t... kIndex>
+void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares,
+                std::index_sequence<kIndex...>) {
+  const auto put = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
+    constexpr FigureColumn kFigure = kFigures[kI];
+    if constexpr (kFigure.text == nullptr) {
+      return;
+    } else if constexpr (kFigure.share) {
+      line.Tenths<*kFigures[kI].text>(ShareOf(kFigure, shares));
+    } else {
+      line.Number<*kFigures[kI].text>(FigureOf(kFigure, figures));
+    }
+  };
+  (put(std::integral_constant<size_t, kIndex>{}), ...);
+}
+
 void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares) {
-  line.Number<kImportCount>(figures.imports.count);
-  line.Tenths<kShare>(shares.ImportCount);
-  line.Number<kImportSize>(figures.imports.kilobytes);
-  line.Tenths<kShare>(shares.ImportSize);
-  line.Number<kExportCount>(figures.exports.count);
-  line.Tenths<kShare>(shares.ExportCount);
-  line.Number<kExportSize>(figures.exports.kilobytes);
-  line.Tenths<kShare>(shares.ExportSize);
+  PutFigures(line, figures, shares, std::make_index_sequence<kFigures.size()>{});
 }
 
 void PutLabel(LineComposer& line, std::string_view name) {
