@@ -33,16 +33,10 @@
 #include "allfix/traffic.h"
 #include "base/console.h"
 #include "base/data_stream.h"
+#include "calendar/day_interval.h"
 #include "calendar/day_number.h"
 
 namespace talvek {
-
-// Both ends included.
-struct DayInterval {
-  DayNumber start = 0;
-  DayNumber stop = 0;
-  bool Contains(DayNumber day) const { return start <= day && day <= stop; }
-};
 
 void ShowHistoryProgress(Console& console, int64_t i, int64_t count);
 

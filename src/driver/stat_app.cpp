@@ -9,9 +9,11 @@
 #include "base/target_traits.h"
 #include "calendar/day_number.h"
 #include "calendar/text_utils.h"
+#include "driver/build_info.h"
 #include "driver/help_text.h"
-#include "driver/report_document.h"
 #include "driver/report_output.h"
+#include "report/report_format.h"
+#include "report/report_model.h"
 
 namespace talvek {
 void StatApp::Banner() {
@@ -75,7 +77,7 @@ std::unique_ptr<DataStream> StatApp::OpenDataFile(const DataFileName& file) {
 
 void StatApp::ReadHistory(DataStream& stream, int64_t count) {
   TableCounter tables(*Areas, *Systems, platform_.console);
-  talvek::ReadHistory(stream, count, {Options.start, Options.stop}, platform_.console, tables);
+  talvek::ReadHistory(stream, count, Request().interval, platform_.console, tables);
 }
 
 void StatApp::Run() {
@@ -95,12 +97,20 @@ void StatApp::Run() {
 }
 
 void StatApp::Report() {
+  const ReportRequest request = Request();
+  const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution()};
   const std::string document =
-      Options.json
-          ? ComposeJsonReport(Options.start, Options.stop, Options.interval_text, *Areas, *Systems)
-          : ComposeReport(Options.start, Options.stop, *Areas, *Systems);
+      FormatReport(request.format, BuildReportModel(request, program, *Areas, *Systems));
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);
+}
+
+ReportRequest StatApp::Request() const {
+  ReportRequest request;
+  request.interval = {Options.start, Options.stop};
+  request.interval_text = Options.interval_text;
+  request.format = Options.json ? ReportFormat::kJson : ReportFormat::kText;
+  return request;
 }
 
 int RunProgram(Platform& platform) {

@@ -11,6 +11,7 @@
 #include "base/data_stream.h"
 #include "base/platform.h"
 #include "driver/command_line.h"
+#include "report/report_request.h"
 
 namespace talvek {
 
@@ -31,6 +32,8 @@ class StatApp {
   void ReadHistory(DataStream& stream, int64_t count);
   void Run();
   void Report();
+  // What the options ask of the report.
+  ReportRequest Request() const;
 
   // Declared so that they are released in the order Systems, options, Areas.
   std::unique_ptr<AreaTable> Areas;

@@ -1,0 +1,80 @@
+// The JSON report: the program, the interval and every section, a table without rows as an
+// empty one.
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "report/json_text.h"
+#include "report/json_writer.h"
+#include "report/report_format.h"
+#include "report/report_model.h"
+
+namespace talvek {
+namespace {
+
+// The build time as ISO 8601 in UTC, "2026-12-22T13:36:24Z", from "dd-mm-yyyy hh:mm:ss".
+std::string IsoTime(std::string_view t) {
+  return std::string(t.substr(6, 4)) + "-" + std::string(t.substr(3, 2)) + "-" +
+         std::string(t.substr(0, 2)) + "T" + std::string(t.substr(11, 8)) + "Z";
+}
+
+struct JsonSection {
+  JsonText& json;
+
+  void operator()(const AreaSection& s) const {
+    json.Key(s.unknown ? "unknown_areas" : "areas");
+    WriteJsonStatTable(json, s.rows.value_or(AreaRows{}));
+  }
+  void operator()(const NoTrafficSection& s) const {
+    json.Key("areas_without_traffic");
+    WriteJsonNoTraffic(json, s.rows);
+  }
+  void operator()(const SystemSection& s) const {
+    json.Key("systems");
+    WriteJsonStatTable(json, s.rows.value_or(SystemRows{}));
+  }
+};
+
+}  // namespace
+
+std::string JsonDocument(const ReportModel& model) {
+  JsonText json;
+  // Room for rows of typical figures. Reserved room is zeroed, so that each page of it costs a
+  // fault whether it is used or not; a report of longer figures is moved once instead.
+  constexpr size_t kAreaRowSize = 80;
+  constexpr size_t kSystemRowSize = 96;
+  constexpr size_t kOtherSize = 2048;
+  json.Reserve(model.area_count * kAreaRowSize + model.system_count * kSystemRowSize + kOtherSize);
+  json.BeginObject();
+  json.Key("program");
+  json.BeginObject();
+  json.Key("name");
+  json.String("TALVEK");
+  json.Key("version");
+  json.String(model.program.version);
+  json.Key("build_time");
+  json.String(IsoTime(model.program.build_time));
+  json.Key("attribution");
+  json.String(model.program.attribution);
+  json.EndObject();
+
+  json.Key("interval");
+  json.BeginObject();
+  json.Key("first_day");
+  WriteJsonDate(json, model.interval.start);
+  json.Key("last_day");
+  WriteJsonDate(json, model.interval.stop);
+  json.Key("given");
+  if (model.interval_text) {
+    json.String(*model.interval_text);
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+
+  for (const ReportSection& section : model.sections) std::visit(JsonSection{json}, section);
+  json.EndObject();
+  return json.TakeLine();
+}
+
+}  // namespace talvek

@@ -1,0 +1,26 @@
+// The report's output formats. A format is a unit of its own that writes the whole document
+// from the model; a new one is its file, its name here and its writer in FormatReport.
+#ifndef TALVEK_REPORT_REPORT_FORMAT_H_
+#define TALVEK_REPORT_REPORT_FORMAT_H_
+
+#include <cstdint>
+#include <string>
+
+namespace talvek {
+
+struct ReportModel;
+
+enum class ReportFormat : uint8_t {
+  kText,  // the fixed-column text (text_document.cpp)
+  kJson,  // one JSON object on one line, ended by a line feed (json_document.cpp)
+};
+
+std::string FormatReport(ReportFormat format, const ReportModel& model);
+
+// Each format's writer.
+std::string TextDocument(const ReportModel& model);
+std::string JsonDocument(const ReportModel& model);
+
+}  // namespace talvek
+
+#endif  // TALVEK_REPORT_REPORT_FORMAT_H_
