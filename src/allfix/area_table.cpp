@@ -26,6 +26,17 @@ int32_t DetectRecordSize(int64_t remaining, bool& is431) {
   return remaining % kArea430RecordSize == 0 ? kArea430RecordSize : 0;
 }
 
+// "5000 bytes, not a multiple of 2535, 2539 or 2464": the record sizes the file could have had.
+std::string SizeFitsNoRecord(int64_t size) {
+  std::string sizes;
+  const auto sizes431 = Traits().area431_sizes;
+  for (size_t i = 0; i < sizes431.size(); ++i) {
+    sizes += std::to_string(sizes431[i]) + (i + 1 < sizes431.size() ? ", " : " or ");
+  }
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", not a multiple of " + sizes +
+         std::to_string(kArea430RecordSize);
+}
+
 }  // namespace
 
 void ShowAreaProgress(Console& console, int64_t i, int64_t count) {
@@ -38,7 +49,10 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
   const int64_t remaining = stream.Size() - stream.Position();
   bool is431 = false;
   const int32_t record_size = DetectRecordSize(remaining, is431);
-  if (record_size == 0) Fatal(console, "Unknown version file FAREAS.FIX.", kExitUnknownFormat);
+  if (record_size == 0) {
+    Fatal(console, "Unknown version file FAREAS.FIX.", {stream.Name(), SizeFitsNoRecord(remaining)},
+          kExitUnknownFormat);
+  }
   const int64_t count = remaining / record_size;
 
   auto table = std::make_unique<AreaTable>(
@@ -56,7 +70,7 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
     }
     if (i % 16 == 0) ShowAreaProgress(console, i, count);
   }
-  console.MessageLine("Read areas list Complete.");
+  console.StatusLine("Read areas list Complete.");
   return table;
 }
 
@@ -99,7 +113,7 @@ void AreaTable::AddTraffic(const TrafficRecord& record, Console& console) {
     auto unknown = std::make_unique<AreaStat>(record.AreaName.str());
     unknown->Unknown = true;
     area = &Append(std::move(unknown));
-    console.MessageLine("Found unknown fileecho: " + record.AreaName.str());
+    console.WarningLine("Found unknown fileecho: " + console.DataName(record.AreaName.str()));
   }
   area->AddImport(1, record.Size, record.Bytes, record.Day);
   area->AddExport(record.DestCount, int64_t{record.DestCount} * record.Size,

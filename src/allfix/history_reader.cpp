@@ -319,7 +319,7 @@ void ReadHistory(const HistoryInput& input, DataStream& stream, AreaTable& areas
     ++i;
   }
   counter.Finish();
-  input.console.MessageLine("Read history info Complete.");
+  input.console.StatusLine("Read history info Complete.");
 }
 
 }  // namespace talvek

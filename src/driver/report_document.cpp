@@ -23,6 +23,13 @@ std::string IsoBuildTime() {
          std::string(t.substr(0, 2)) + "T" + std::string(t.substr(11, 8)) + "Z";
 }
 
+// "2026-12-26T05:07:03Z".
+std::string IsoTime(const CivilTime& t) {
+  const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(t.date.year) + "-" + two(t.date.month) + "-" + two(t.date.day) + "T" +
+         two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + "Z";
+}
+
 }  // namespace
 
 std::string ComposeReport(DayNumber start, DayNumber stop, const AreaTable& areas,
@@ -54,7 +61,7 @@ std::string ComposeReport(DayNumber start, DayNumber stop, const AreaTable& area
 
 std::string ComposeJsonReport(DayNumber start, DayNumber stop,
                               const std::optional<std::string>& given, const AreaTable& areas,
-                              const SystemTable& systems) {
+                              const SystemTable& systems, const CivilTime& made) {
   JsonText json;
   // Room for rows of typical figures. Reserved room is zeroed, so that each page of it costs a
   // fault whether it is used or not; a report of longer figures is moved once instead.
@@ -73,6 +80,8 @@ std::string ComposeJsonReport(DayNumber start, DayNumber stop,
   json.String(IsoBuildTime());
   json.Key("attribution");
   json.String(Attribution());
+  json.Key("made");
+  json.String(IsoTime(made));
   json.EndObject();
 
   json.Key("interval");

@@ -10,12 +10,13 @@
 #include "calendar/day_number.h"
 #include "calendar/text_utils.h"
 #include "driver/help_text.h"
+#include "driver/option_table.h"
 #include "driver/report_document.h"
 #include "driver/report_output.h"
 
 namespace talvek {
 void StatApp::Banner() {
-  platform_.console.MessageLine(BannerLine());
+  platform_.console.Banner(BannerLine());
 }
 
 void StatApp::Usage(bool asked) {
@@ -51,17 +52,19 @@ void StatApp::ParseCommandLine() {
     default:
       break;
   }
+  console.SetVerbosity(Options.verbosity);
   Banner();
   switch (parameters.stop) {
     case ParameterStop::kUsage:
       Usage(true);
       EndProgram(kExitOk);
-    case ParameterStop::kBadInterval:
-      Usage(false);
-      Fatal(console, "Error date interval: " + parameters.param, kExitBadInput);
-    case ParameterStop::kUnknownOption:
-      Usage(false);
-      Fatal(console, "Unknown option: " + parameters.param, kExitBadInput);
+    case ParameterStop::kError:
+      // The DOS-era programs show their usage text first; today the error stands alone, with
+      // where to find more.
+      if (!TodaysCommandLine()) Usage(false);
+      console.MessageLine(parameters.message);
+      if (TodaysCommandLine()) console.MessageLine(kHelpHint);
+      EndProgram(kExitBadInput);
     default:
       break;
   }
@@ -92,9 +95,9 @@ void StatApp::Run() {
 
 void StatApp::Report() {
   const std::string document =
-      Options.json
-          ? ComposeJsonReport(Options.start, Options.stop, Options.interval_text, *Areas, *Systems)
-          : ComposeReport(Options.start, Options.stop, *Areas, *Systems);
+      Options.json ? ComposeJsonReport(Options.start, Options.stop, Options.interval_text, *Areas,
+                                       *Systems, platform_.clock.UtcNow())
+                   : ComposeReport(Options.start, Options.stop, *Areas, *Systems);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);
 }
