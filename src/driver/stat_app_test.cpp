@@ -141,8 +141,13 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
                              "e.g. -P/var/spool/allfix",
                              "-O, /O",
                              "e.g. -O",
-                             "-?, /?, ?",
-                             "-h, --help",
+                             "-h, --help, -?, /?, ?",
+                             "-q, --quiet",
+                             "-v, --verbose",
+                             "yyyy-mm-dd,yyyy-mm-dd",
+                             "1600 to 3999",
+                             "N from 1 to 3660",
+                             "00-79 are 2000-2079",
                              "--version",
                              "--json",
                              "e.g. --json",
@@ -156,7 +161,8 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
                              "Exit status:",
                              "  4  a bad interval",
                              "/var/log/fido/monthly.rep",
-                             "| mail"}) {
+                             "| mail",
+                             "crontab"}) {
       EXPECT_NE(help.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(help.find('\r'), std::string::npos);
@@ -167,6 +173,27 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
     }
     EXPECT_LE(longest, 79u);
   }
+}
+
+// The Windows help: drive letters, the Task Scheduler, and the quote after a backslash.
+TEST_F(StatAppTest, TheWindowsHelp) {
+  const ScopedTraits win32(*FindTarget("Win32"));
+  InProcessRun run({"/?"});
+  EXPECT_EQ(run.Run(), 0);
+  const std::string& help = run.console.out();
+  for (const char* text : {"/PC:\\FIDO\\ALLFIX", "schtasks /Create", "/D7d",
+                           "\"/PC:\\Fido Data\\\\\"", "swallows", "set ALLFIX="}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+  for (const char* text : {"/var/", "cron", "-/PATH"}) {
+    EXPECT_EQ(help.find(text), std::string::npos) << text;
+  }
+  size_t longest = 0;
+  for (size_t begin = 0, end; (end = help.find("\r\n", begin)) != std::string::npos;
+       begin = end + 2) {
+    longest = std::max(longest, end - begin);
+  }
+  EXPECT_LE(longest, 79u);
 }
 
 TEST_F(StatAppTest, WholeRunToTheConsole) {
