@@ -1,7 +1,7 @@
 # Install step of the Windows archives: the manual pages that the rules before it installed
 # become plain text files at the top (talvek.1 as talvek.txt), and the documents there
-# (README.md, LICENSE) become .txt files; all with CR LF line ends. The install manifest
-# names the text files instead.
+# (README.md, LICENSE) become .txt files; all with CR LF line ends. The JSON schema stays as
+# it is, for programs. The install manifest names the text files instead.
 #   groff: the groff program
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(installed "")
@@ -14,7 +14,7 @@ foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
     execute_process(COMMAND "${groff}" -t -man -Tascii -P-cbou -rHY=0 "$ENV{DESTDIR}${file}"
       OUTPUT_VARIABLE text RESULT_VARIABLE failed)
     string(REGEX REPLACE "\\.[^.]*$" "" name "${name}")
-  elseif(relative STREQUAL name AND NOT name MATCHES "\\.(exe|dll|txt)$")
+  elseif(relative STREQUAL name AND NOT name MATCHES "\\.(exe|dll|txt|json)$")
     file(READ "$ENV{DESTDIR}${file}" text)
     set(failed 0)
     string(REGEX REPLACE "\\.md$" "" name "${name}")

@@ -4,13 +4,26 @@
 #include <string>
 
 #include "allfix/area_list_format.h"
+#include "allfix/file_layout.h"
 #include "base/program_exit.h"
+#include "base/target_traits.h"
 
 namespace talvek {
 namespace {
 
 // Only a hint: a huge (or sparse) file must not reserve memory before a record is read.
 constexpr int64_t kMaxInitialCapacity = 1 << 16;
+
+// "5000 bytes, not a multiple of 2535, 2539 or 2464": the record sizes the file could have had.
+std::string SizeFitsNoRecord(int64_t size) {
+  std::string sizes;
+  const auto sizes431 = Traits().area431_sizes;
+  for (size_t i = 0; i < sizes431.size(); ++i) {
+    sizes += std::to_string(sizes431[i]) + (i + 1 < sizes431.size() ? ", " : " or ");
+  }
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", not a multiple of " + sizes +
+         std::to_string(kArea430RecordSize);
+}
 
 }  // namespace
 
@@ -24,7 +37,8 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
   const int64_t remaining = stream.Size() - stream.Position();
   const AreaListFormat format = DetectAreaListFormat(remaining);
   if (format.record_size == 0) {
-    Fatal(console, "Unknown version file FAREAS.FIX.", kExitUnknownFormat);
+    Fatal(console, "Unknown version file FAREAS.FIX.", {stream.Name(), SizeFitsNoRecord(remaining)},
+          kExitUnknownFormat);
   }
   const int64_t count = remaining / format.record_size;
 
@@ -38,7 +52,7 @@ std::unique_ptr<AreaTable> AreaTable::Load(DataStream& stream, Console& console)
     }
     if (i % 16 == 0) ShowAreaProgress(console, i, count);
   }
-  console.MessageLine("Read areas list Complete.");
+  console.StatusLine("Read areas list Complete.");
   return table;
 }
 
@@ -47,7 +61,7 @@ AreaStat& AreaTable::AddUnknown(const ShortName& name, Console& console) {
   auto unknown = std::make_unique<AreaStat>(name.str());
   unknown->Unknown = true;
   AreaStat& area = Append(std::move(unknown));
-  console.MessageLine("Found unknown fileecho: " + name.str());
+  console.WarningLine("Found unknown fileecho: " + console.DataName(name.str()));
   return area;
 }
 

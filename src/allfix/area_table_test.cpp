@@ -165,10 +165,9 @@ TEST_F(AreaTableTest, ProgressEverySixteenRecords) {
     console_.Clear();
     console_.SetTerminal(terminal);
     Load(records);
-    EXPECT_EQ(console_.err(), std::string(terminal ? "Read areas list 0%\rRead areas list 48%\r"
-                                                     "Read areas list 96%\r"
-                                                   : "") +
-                                  "Read areas list Complete.\n");
+    EXPECT_EQ(console_.err(), terminal ? "Read areas list 0%\rRead areas list 48%\r"
+                                         "Read areas list 96%\rRead areas list Complete.\n"
+                                       : "");
     EXPECT_EQ(console_.out(), "");
   }
 }

@@ -410,7 +410,7 @@ TEST_F(HistoryReaderTest, ProgressEvery256Entries) {
     console_.Clear();
     console_.SetTerminal(terminal);
     ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
-    EXPECT_EQ(console_.err(), (terminal ? progress : "") + "Read history info Complete.\n");
+    EXPECT_EQ(console_.err(), terminal ? progress + "Read history info Complete.\n" : "");
     EXPECT_EQ(console_.out(), "");
   }
 }

@@ -311,7 +311,7 @@ Accumulator ScanHistory(DataStream& stream, int64_t count, DayInterval interval,
     ++i;
   }
   scan.Finish();
-  console.MessageLine("Read history info Complete.");
+  console.StatusLine("Read history info Complete.");
   return scan.Take();
 }
 

@@ -1,4 +1,4 @@
-// The system date, behind an interface so that tests can fix "today".
+// The system date and time, behind an interface so that tests can fix "now".
 #ifndef TALVEK_BASE_CLOCK_H_
 #define TALVEK_BASE_CLOCK_H_
 
@@ -10,10 +10,20 @@ struct CivilDate {
   int year;
 };
 
+struct CivilTime {
+  CivilDate date;
+  int hour;
+  int minute;
+  int second;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
+  // Today by the local time: the date that the intervals count from.
   virtual CivilDate SystemDate() const = 0;
+  // Now in UTC, for time stamps that must mean the same anywhere.
+  virtual CivilTime UtcNow() const = 0;
 };
 
 }  // namespace talvek

@@ -65,6 +65,8 @@ class DataStream {
   }
   int64_t Size();
   int64_t Position() const { return position_; }
+  // The file as it was opened, for messages about it.
+  const std::string& Name() const { return name_; }
   // Moving past the end is allowed; the next read then fails.
   void Seek(int64_t position) { position_ = position; }
 

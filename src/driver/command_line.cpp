@@ -8,9 +8,8 @@
 #include "allfix/file_layout.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
-#include "calendar/date_picture.h"
-#include "calendar/relative_period.h"
 #include "calendar/text_utils.h"
+#include "driver/option_table.h"
 
 namespace talvek {
 namespace {
@@ -23,54 +22,6 @@ bool IsRootedReportPath(FileSystem& fs, const std::string& param) {
   const size_t second = param.find('/', 1);
   if (second == std::string::npos) return false;
   return fs.IsDirectory(second == 1 ? "/" : param.substr(0, second));
-}
-
-// Start and stop of an explicit interval in one of its two shapes; false when it is no interval.
-bool ParseExplicitInterval(std::string_view r, DayNumber& start, DayNumber& stop) {
-  std::string_view picture;
-  if (r.size() == 17 && r[8] == ',') {
-    picture = "dd-mm-yy";
-  } else if (r.size() == 21 && r[10] == ',') {
-    picture = "dd-mm-yyyy";
-  } else {
-    return false;
-  }
-  start = ParseDate(picture, r.substr(0, picture.size()));
-  stop = ParseDate(picture, r.substr(picture.size() + 1));
-  return start != kNoDate && stop != kNoDate;
-}
-
-bool SelectInterval(std::string_view r, const Clock& clock, RunOptions& options) {
-  if (r == "ALL") {
-    options.start = DateToDayNumber(1, 1, 1980);
-    options.stop = DateToDayNumber(31, 12, 2079);
-  } else if (r == "CW") {
-    options.start = CurrentWeekStart(clock);
-    options.stop = options.start + 6;
-  } else if (r == "PW") {
-    options.start = CurrentWeekStart(clock) - 7;
-    options.stop = options.start + 6;
-  } else if (r == "CM") {
-    options.start = CurrentMonthStart(clock);
-    options.stop = CurrentMonthEnd(clock);
-  } else if (r == "PM") {
-    options.start = PreviousMonthStart(clock);
-    options.stop = PreviousMonthEnd(clock);
-  } else if (r == "CY") {
-    options.start = CurrentYearStart(clock);
-    options.stop = CurrentYearEnd(clock);
-  } else if (r == "PY") {
-    options.start = PreviousYearStart(clock);
-    options.stop = PreviousYearEnd(clock);
-  } else {
-    return ParseExplicitInterval(r, options.start, options.stop);
-  }
-  return true;
-}
-
-// Where the target keeps paths in their letter case, the value is used as typed.
-std::string PathValue(const std::string& typed, const std::string& upper) {
-  return Traits().upcase_paths ? upper : typed;
 }
 
 void ApplyDefaults(const Environment& env, FileSystem& fs, RunOptions& options) {
@@ -105,8 +56,8 @@ bool HasOptionPrefix(const std::string& param) {
   return !param.empty() && (param[0] == '-' || param[0] == '/');
 }
 
-// Where options need their prefix, what names the report: a parameter without "-" or "/"
-// (but "?"), "-" for the console, and "-/..." for a path that starts at "/".
+// On today's command line, what names the report: a parameter without "-" or "/" (but "?"),
+// "-" for the console, and "-/..." for a path that starts at "/".
 std::optional<std::string> ReportName(const std::string& param) {
   if (param == "-") return param;
   if (param.size() > 1 && param[0] == '-' && param[1] == '/') return param.substr(1);
@@ -114,37 +65,22 @@ std::optional<std::string> ReportName(const std::string& param) {
   return std::nullopt;
 }
 
-// The parameter as the DOS programs read it: an option by its first letter after an optional
-// "-" or "/", anything else the report name. What ends the run, if it does.
-ParameterStop ReadOption(const std::string& param, const Clock& clock, RunOptions& options) {
-  std::string typed = param;
-  if (HasOptionPrefix(typed)) typed.erase(0, 1);
-  const std::string s = UpCaseString(typed);
-  const char option = s.empty() ? '\0' : s[0];
-  switch (option) {
-    case '?':
-      return ParameterStop::kUsage;
-    case 'D':
-      if (!SelectInterval(std::string_view(s).substr(1), clock, options)) {
-        return ParameterStop::kBadInterval;
-      }
-      options.interval_text = typed.substr(1);
-      return ParameterStop::kNone;
-    case 'P': {
-      const std::string value = PathValue(typed, s).substr(1);
-      options.search_path.reset();
-      if (!value.empty()) options.search_path = AddBackslash(value);
-      return ParameterStop::kNone;
-    }
-    case 'O':
-      options.overwrite = true;
-      return ParameterStop::kNone;
-    default:
-      if (Traits().options_need_prefix) return ParameterStop::kUnknownOption;
-      options.output_name.reset();
-      if (!s.empty()) options.output_name = PathValue(typed, s);
-      return ParameterStop::kNone;
+// The DOS-era programs take any parameter that is no option for the report name, upper-cased
+// and without its "-" or "/"; the last one counts, and an empty one means the console.
+void SetDosReportName(const std::string& param, RunOptions& options) {
+  const std::string typed = HasOptionPrefix(param) ? param.substr(1) : param;
+  options.output_name.reset();
+  if (!typed.empty()) options.output_name = Traits().upcase_paths ? UpCaseString(typed) : typed;
+}
+
+// Today a report is named once: a second name is a typo, or a path split at a blank.
+ParameterResult SetReportName(const std::string& param, const std::string& name,
+                              RunOptions& options) {
+  if (options.output_name) {
+    return {ParameterStop::kError, param, "More than one report file: " + param};
   }
+  options.output_name = name;
+  return {};
 }
 
 }  // namespace
@@ -174,29 +110,35 @@ bool FindDataFile(FileSystem& fs, const std::string& search_path, const std::str
 
 ParameterResult ReadParameters(const std::vector<std::string>& args, const Clock& clock,
                                FileSystem& fs, RunOptions& options) {
-  const bool need_prefix = Traits().options_need_prefix;
-  for (const std::string& param : args) {
-    if (param == "--help" || (need_prefix && param == "-h")) {
-      const bool usage = Traits().help_style == HelpStyle::kUsage;
-      return {usage ? ParameterStop::kUsage : ParameterStop::kHelp, param};
-    }
-    if (param == "--version") return {ParameterStop::kVersion, param};
-    if (Traits().json_report && param == "--json") {
-      options.json = true;
-      continue;
-    }
+  const bool today = TodaysCommandLine();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& param = args[i];
+    std::optional<std::string> name;
     if (IsRootedReportPath(fs, param)) {
-      options.output_name = param;
+      name = param;
+    } else if (today) {
+      name = ReportName(param);
+    }
+    if (name) {
+      const ParameterResult result = SetReportName(param, *name, options);
+      if (result.stop != ParameterStop::kNone) return result;
       continue;
     }
-    if (need_prefix) {
-      if (const std::optional<std::string> name = ReportName(param)) {
-        options.output_name = PathValue(*name, UpCaseString(*name));
-        continue;
-      }
+    std::optional<OptionMatch> match = MatchOption(param);
+    if (!match) {
+      if (today) return {ParameterStop::kError, param, "Unknown option: " + param};
+      SetDosReportName(param, options);
+      continue;
     }
-    const ParameterStop stop = ReadOption(param, clock, options);
-    if (stop != ParameterStop::kNone) return {stop, param};
+    if (match->spec->value == OptionValue::kNext && !match->has_value) {
+      if (i + 1 == args.size()) {
+        return {ParameterStop::kError, param, "Missing value after " + param};
+      }
+      match->value = args[++i];
+    }
+    const OptionUse use{param, match->value, UpCaseString(match->value), clock};
+    const ParameterResult result = match->spec->apply(use, options);
+    if (result.stop != ParameterStop::kNone) return result;
   }
   return {};
 }

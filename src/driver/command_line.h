@@ -21,23 +21,25 @@ struct RunOptions {
   std::optional<std::string> output_name;
   bool overwrite = false;
   bool json = false;  // the report as JSON
+  Verbosity verbosity = Verbosity::kNormal;
   // The interval as typed after D, the last one given; none when the default is taken.
   std::optional<std::string> interval_text;
 };
 
 // What ends the run before any data file is looked for.
 enum class ParameterStop {
-  kNone,           // every parameter was read
-  kUsage,          // "?": the usage text
-  kHelp,           // "--help", or "-h" where options need their prefix
-  kVersion,        // "--version"
-  kBadInterval,    // a D parameter that is no interval
-  kUnknownOption,  // where options need their prefix, one that is none of them
+  kNone,     // every parameter was read
+  kUsage,    // "?" where the help is the usage text
+  kHelp,     // the help
+  kVersion,  // "--version"
+  kError,    // a command-line error: a bad interval, an unknown option, a missing value, a
+             // second report name
 };
 
 struct ParameterResult {
   ParameterStop stop = ParameterStop::kNone;
-  std::string param;  // the parameter that ended the reading, as typed
+  std::string param;    // the parameter that ended the reading, as typed
+  std::string message;  // for kError, the error line
 };
 
 // Reads the parameters in order into the options, up to the first one that ends the run.

@@ -8,6 +8,7 @@
 #include "base/program_exit.h"
 #include "base/target_traits.h"
 #include "calendar/text_utils.h"
+#include "driver/option_table.h"
 #include "testing/exit_code.h"
 #include "testing/fixed_clock.h"
 #include "testing/map_environment.h"
@@ -72,31 +73,44 @@ TEST_F(CommandLineTest, Intervals) {
   const struct {
     const char* param;
     DayNumber start, stop;
+    bool dos_only;  // refused on today's command line
   } cases[] = {
-      {"/d14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994)},
-      {"-D14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994)},
-      {"/D14-10-1994,31-10-1994", D(14, 10, 1994), D(31, 10, 1994)},
-      {"/D01-01-00,31-12-79", D(1, 1, 2000), D(31, 12, 2079)},
-      {"/D31-10-94,14-10-94", D(31, 10, 1994), D(14, 10, 1994)},    // accepted; selects nothing
-      {"/D01-01-1600,31-12-1700", D(1, 1, 1600), D(31, 12, 1700)},  // the first day is day 0
-      {"/D+1-10-94,31-10-94", D(1, 10, 1994), D(31, 10, 1994)},     // a number may have its sign
-      {"/D01-10-1994,+1-11-1994", D(1, 10, 1994), D(1, 11, 1994)},
-      {"/Dall", D(1, 1, 1980), D(31, 12, 2079)},
-      {"/DCW", D(21, 12, 2026), D(27, 12, 2026)},
-      {"/Dcw", D(21, 12, 2026), D(27, 12, 2026)},
-      {"/DPW", D(14, 12, 2026), D(20, 12, 2026)},
-      {"/DCM", D(1, 12, 2026), D(31, 12, 2026)},
-      {"/DPM", D(1, 11, 2026), D(30, 11, 2026)},
-      {"/DCY", D(1, 1, 2026), D(31, 12, 2026)},
-      {"/DPY", D(1, 1, 2025), D(31, 12, 2025)},
+      {"/d14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994), false},
+      {"-D14-10-94,31-10-94", D(14, 10, 1994), D(31, 10, 1994), false},
+      {"/D14-10-1994,31-10-1994", D(14, 10, 1994), D(31, 10, 1994), false},
+      {"/D01-01-00,31-12-79", D(1, 1, 2000), D(31, 12, 2079), false},
+      {"/D01-01-1600,31-12-1700", D(1, 1, 1600), D(31, 12, 1700), false},  // day 0 first
+      {"/D31-12-3999,31-12-3999", kLastValidDay, kLastValidDay, false},
+      {"/D14-10-94,14-10-94", D(14, 10, 1994), D(14, 10, 1994), false},  // one day
+      {"/D31-10-94,14-10-94", D(31, 10, 1994), D(14, 10, 1994), true},   // selects nothing
+      {"/D+1-10-94,31-10-94", D(1, 10, 1994), D(31, 10, 1994), true},    // a number's sign
+      {"/D01-10-1994,+1-11-1994", D(1, 10, 1994), D(1, 11, 1994), true},
+      {"/D01.10.94,31x10x94", D(1, 10, 1994), D(31, 10, 1994), true},  // any separator
+      {"/D01-10-0094,31-10-1994", D(1, 10, 1994), D(31, 10, 1994), true},
+      {"/Dall", D(1, 1, 1980), D(31, 12, 2079), false},
+      {"/DCW", D(21, 12, 2026), D(27, 12, 2026), false},
+      {"/Dcw", D(21, 12, 2026), D(27, 12, 2026), false},
+      {"/DPW", D(14, 12, 2026), D(20, 12, 2026), false},
+      {"/DCM", D(1, 12, 2026), D(31, 12, 2026), false},
+      {"/DPM", D(1, 11, 2026), D(30, 11, 2026), false},
+      {"/DCY", D(1, 1, 2026), D(31, 12, 2026), false},
+      {"/DPY", D(1, 1, 2025), D(31, 12, 2025), false},
   };
   for (const char* target : {"Linux", "DOS"}) {
     const ScopedTraits traits(*FindTarget(target));
+    const bool dos = !Traits().options_need_prefix;
     for (const auto& c : cases) {
-      EXPECT_EQ(Read({c.param}).stop, ParameterStop::kNone) << target << " " << c.param;
-      EXPECT_EQ(options_.start, c.start) << c.param;
-      EXPECT_EQ(options_.stop, c.stop) << c.param;
-      EXPECT_EQ(options_.interval_text, std::string(c.param).substr(2)) << c.param;
+      SCOPED_TRACE(testing::Message() << target << " " << c.param);
+      const ParameterResult result = Read({c.param});
+      if (c.dos_only && !dos) {
+        EXPECT_EQ(result.stop, ParameterStop::kError);
+        EXPECT_EQ(result.message, "Error date interval: " + std::string(c.param));
+        continue;
+      }
+      EXPECT_EQ(result.stop, ParameterStop::kNone);
+      EXPECT_EQ(options_.start, c.start);
+      EXPECT_EQ(options_.stop, c.stop);
+      EXPECT_EQ(options_.interval_text, std::string(c.param).substr(2));
     }
   }
   // The last one given counts, as typed.
@@ -108,20 +122,69 @@ TEST_F(CommandLineTest, Intervals) {
   EXPECT_EQ(options_.start, D(14, 10, 1994));
 }
 
-TEST_F(CommandLineTest, IntervalErrorsNameTheParameterAsTyped) {
+// ISO dates and rolling periods, by the local date of the clock.
+TEST_F(CommandLineTest, TodaysIntervalForms) {
+  const struct {
+    CivilDate today;
+    const char* param;
+    DayNumber start, stop;
+  } cases[] = {
+      {{22, 12, 2026}, "-D2026-10-01,2026-10-31", D(1, 10, 2026), D(31, 10, 2026)},
+      {{22, 12, 2026}, "-D1600-01-01,3999-12-31", 0, kLastValidDay},
+      {{22, 12, 2026}, "-D1d", D(21, 12, 2026), D(21, 12, 2026)},
+      {{22, 12, 2026}, "/D7D", D(15, 12, 2026), D(21, 12, 2026)},
+      {{1, 3, 2026}, "-D30d", D(30, 1, 2026), D(28, 2, 2026)},  // across a month end
+      {{1, 1, 2027}, "-D1d", D(31, 12, 2026), D(31, 12, 2026)},
+      {{1, 3, 2024}, "-D0007d", D(23, 2, 2024), D(29, 2, 2024)},
+      {{22, 12, 2026}, "-D3660d", D(22, 12, 2026) - 3660, D(21, 12, 2026)},
+  };
+  for (const auto& c : cases) {
+    clock_.Set(c.today);
+    SCOPED_TRACE(c.param);
+    ASSERT_EQ(Read({c.param}).stop, ParameterStop::kNone);
+    EXPECT_EQ(options_.start, c.start);
+    EXPECT_EQ(options_.stop, c.stop);
+    EXPECT_EQ(options_.interval_text, std::string(c.param).substr(2));
+  }
+  clock_.Set({22, 12, 2026});
   for (const char* param :
-       {"/Dxx", "/DCWX", "/D14-10-94,5-1-95", "/D14-10-94/31-10-94", "/D14-10-94,31-13-94", "/D",
-        "-d", "/D14-10-94", "/D14-10-1994,31-10-94", "/D14-10-94,31-10-1994", "/D1x-10-94,31-10-94",
-        "/D14-10-1994/31-10-1994", "/D31-02-1995,01-03-1995"}) {
-    const ParameterResult result = Read({param, "?"});
-    EXPECT_EQ(result.stop, ParameterStop::kBadInterval) << param;
-    EXPECT_EQ(result.param, param);
+       {"-D0d", "-D3661d", "-D10000d", "-Dd", "-D7", "-D-7d", "-D 7d", "-D7dd",
+        "-D2026-10-31,2026-10-01", "-D2026-10-01,01-10-2026", "-D2026/10/01,2026/10/31",
+        "-D1599-12-31,2026-10-31", "-D0994-10-01,2026-10-31", "-D2026-1-01,2026-10-31X",
+        "-D2026-02-29,2026-03-01"}) {
+    const ParameterResult result = Read({param});
+    EXPECT_EQ(result.stop, ParameterStop::kError) << param;
+    EXPECT_EQ(result.message, "Error date interval: " + std::string(param));
+  }
+  // The DOS-era programs know neither form.
+  const ScopedTraits dos(*FindTarget("DOS"));
+  for (const char* param : {"-D7d", "-D2026-10-01,2026-10-31"}) {
+    EXPECT_EQ(Read({param}).stop, ParameterStop::kError) << param;
+  }
+}
+
+TEST_F(CommandLineTest, IntervalErrorsNameTheParameterAsTyped) {
+  for (const char* target : {"Linux", "DOS"}) {
+    const ScopedTraits traits(*FindTarget(target));
+    for (const char* param :
+         {"/Dxx", "/DCWX", "/D14-10-94,5-1-95", "/D14-10-94/31-10-94", "/D14-10-94,31-13-94", "/D",
+          "-d", "/D14-10-94", "/D14-10-1994,31-10-94", "/D14-10-94,31-10-1994",
+          "/D1x-10-94,31-10-94", "/D14-10-1994/31-10-1994", "/D31-02-1995,01-03-1995"}) {
+      const ParameterResult result = Read({param, "?"});
+      EXPECT_EQ(result.stop, ParameterStop::kError) << param;
+      EXPECT_EQ(result.param, param);
+      EXPECT_EQ(result.message, "Error date interval: " + std::string(param));
+    }
   }
 }
 
 // Where options need their prefix (Linux, Win32) and where any parameter that starts with an
 // option letter is that option (DOS, DPMI, OS2).
 TEST_F(CommandLineTest, WhatEachTargetTakesForAnOption) {
+  constexpr ParameterStop N = ParameterStop::kNone;
+  constexpr ParameterStop E = ParameterStop::kError;
+  constexpr ParameterStop H = ParameterStop::kHelp;
+  constexpr ParameterStop U = ParameterStop::kUsage;
   const struct {
     std::vector<std::string> args;
     ParameterStop native_stop;
@@ -129,38 +192,45 @@ TEST_F(CommandLineTest, WhatEachTargetTakesForAnOption) {
     ParameterStop dos_stop;
     const char* dos_output;
   } cases[] = {
-      {{"october.rep"}, ParameterStop::kNone, "october.rep", ParameterStop::kNone, nullptr},
-      {{"daily.rep"}, ParameterStop::kNone, "daily.rep", ParameterStop::kBadInterval, nullptr},
-      {{"prev.rep"}, ParameterStop::kNone, "prev.rep", ParameterStop::kNone, nullptr},
-      {{"report.txt"}, ParameterStop::kNone, "report.txt", ParameterStop::kNone, "REPORT.TXT"},
-      {{"contest.rep"}, ParameterStop::kNone, "contest.rep", ParameterStop::kNone, "CONTEST.REP"},
-      {{"-"}, ParameterStop::kNone, "-", ParameterStop::kNone, nullptr},
-      {{"first", "/"}, ParameterStop::kUnknownOption, "first", ParameterStop::kNone, nullptr},
-      {{"-q"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "Q"},
-      {{"-v"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "V"},
-      {{"--verbose"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-VERBOSE"},
-      {{"/x", "/Dxx"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kBadInterval, "X"},
-      {{"-h"}, ParameterStop::kHelp, nullptr, ParameterStop::kNone, "H"},
-      {{"--help", "/Dxx"}, ParameterStop::kHelp, nullptr, ParameterStop::kUsage, nullptr},
+      {{"october.rep"}, N, "october.rep", N, nullptr},
+      {{"daily.rep"}, N, "daily.rep", E, nullptr},
+      {{"prev.rep"}, N, "prev.rep", N, nullptr},
+      {{"report.txt"}, N, "report.txt", N, "REPORT.TXT"},
+      {{"contest.rep"}, N, "contest.rep", N, "CONTEST.REP"},
+      {{"-"}, N, "-", N, nullptr},
+      {{""}, N, "", N, nullptr},  // a name that cannot be created, never "not given"
+      {{"a.rep", "b.rep"}, E, "a.rep", N, "B.REP"},
+      {{"-", "b.rep"}, E, "-", N, "B.REP"},
+      {{"first", "/"}, E, "first", N, nullptr},
+      {{"-q"}, N, nullptr, N, "Q"},
+      {{"-v"}, N, nullptr, N, "V"},
+      {{"--quiet", "--verbose"}, N, nullptr, N, "-VERBOSE"},
+      {{"-Q"}, E, nullptr, N, "Q"},
+      {{"-V"}, E, nullptr, N, "V"},
+      {{"/q"}, E, nullptr, N, "Q"},
+      {{"/v"}, E, nullptr, N, "V"},
+      {{"-H"}, E, nullptr, N, "H"},
+      {{"-qv"}, E, nullptr, N, "QV"},
+      {{"/x", "/Dxx"}, E, nullptr, E, "X"},
+      {{"-h"}, H, nullptr, N, "H"},
+      {{"--help", "/Dxx"}, H, nullptr, U, nullptr},
       {{"--version", "-q"}, ParameterStop::kVersion, nullptr, ParameterStop::kVersion, nullptr},
-      {{"?"}, ParameterStop::kUsage, nullptr, ParameterStop::kUsage, nullptr},
-      {{"-?", "-q"}, ParameterStop::kUsage, nullptr, ParameterStop::kUsage, nullptr},
-      {{"/?x"}, ParameterStop::kUsage, nullptr, ParameterStop::kUsage, nullptr},
-      {{"?x"}, ParameterStop::kNone, "?x", ParameterStop::kUsage, nullptr},
-      {{"/Oxyz", "-x/Report.Txt"},
-       ParameterStop::kUnknownOption,
-       nullptr,
-       ParameterStop::kNone,
-       "X/REPORT.TXT"},
-      {{"/I14-10-1994,31-10-1994"},
-       ParameterStop::kUnknownOption,
-       nullptr,
-       ParameterStop::kNone,
-       "I14-10-1994,31-10-1994"},
-      {{"--foo"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-FOO"},
-      {{"--json"}, ParameterStop::kNone, nullptr, ParameterStop::kNone, "-JSON"},
-      {{"--JSON"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "-JSON"},
-      {{"-json"}, ParameterStop::kUnknownOption, nullptr, ParameterStop::kNone, "JSON"},
+      {{"?"}, H, nullptr, U, nullptr},
+      {{"-?", "-q"}, H, nullptr, U, nullptr},
+      {{"/?"}, H, nullptr, U, nullptr},
+      {{"/?x"}, E, nullptr, U, nullptr},
+      {{"?x"}, N, "?x", U, nullptr},
+      {{"-Ojunk"}, E, nullptr, N, nullptr},
+      {{"/Old.rep"}, E, nullptr, N, nullptr},
+      {{"-O", "/o"}, N, nullptr, N, nullptr},
+      {{"-P"}, E, nullptr, N, nullptr},
+      {{"/Oxyz", "-x/Report.Txt"}, E, nullptr, N, "X/REPORT.TXT"},
+      {{"/I14-10-1994,31-10-1994"}, E, nullptr, N, "I14-10-1994,31-10-1994"},
+      {{"--foo"}, E, nullptr, N, "-FOO"},
+      {{"--json"}, N, nullptr, N, "-JSON"},
+      {{"--JSON"}, E, nullptr, N, "-JSON"},
+      {{"--json=yes"}, E, nullptr, N, "-JSON=YES"},
+      {{"-json"}, E, nullptr, N, "JSON"},
   };
   NoDosServices no_dos;
   InitCountryCase(no_dos);
@@ -190,7 +260,7 @@ TEST_F(CommandLineTest, JsonWhereTheTargetHasIt) {
 }
 
 TEST_F(CommandLineTest, OptionLettersStillWorkWithTheirPrefix) {
-  ASSERT_EQ(Read({"/Oxyz", "-o", "/PSrv/Data", "-d14-10-94,31-10-94", "x.rep"}).stop,
+  ASSERT_EQ(Read({"/O", "-o", "/PSrv/Data", "-d14-10-94,31-10-94", "x.rep"}).stop,
             ParameterStop::kNone);
   EXPECT_TRUE(options_.overwrite);
   EXPECT_EQ(options_.search_path, "Srv/Data/");
@@ -204,14 +274,58 @@ TEST_F(CommandLineTest, OptionLettersStillWorkWithTheirPrefix) {
   EXPECT_FALSE(options_.output_name.has_value());
 }
 
-TEST_F(CommandLineTest, TheStopNamesTheParameterAsTyped) {
-  const ParameterResult unknown = Read({"/Dcw", "--Verbose", "-q"});
-  EXPECT_EQ(unknown.stop, ParameterStop::kUnknownOption);
-  EXPECT_EQ(unknown.param, "--Verbose");
-  const ParameterResult interval = Read({"-q.rep", "-DcwX"});
-  EXPECT_EQ(interval.stop, ParameterStop::kUnknownOption);
-  EXPECT_EQ(interval.param, "-q.rep");
-  EXPECT_EQ(Read({"x.rep", "-DcwX", "-q"}).param, "-DcwX");
+// The first error ends the reading; its line names the parameter as typed.
+TEST_F(CommandLineTest, TheErrorNamesTheParameterAsTyped) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"/Dcw", "--Verbose", "-q"}, "Unknown option: --Verbose"},
+      {{"-q.rep", "-DcwX"}, "Unknown option: -q.rep"},
+      {{"x.rep", "-DcwX", "-q"}, "Error date interval: -DcwX"},
+      {{"x.rep", "-/srv/y.rep", "z"}, "More than one report file: -/srv/y.rep"},
+      {{"-Ojunk", "--help"}, "Unknown option: -Ojunk"},
+  };
+  for (const auto& c : cases) {
+    const ParameterResult result = Read(c.args);
+    EXPECT_EQ(result.stop, ParameterStop::kError) << c.message;
+    EXPECT_EQ(result.message, c.message);
+  }
+}
+
+TEST_F(CommandLineTest, OfQuietAndVerboseTheLaterCounts) {
+  EXPECT_EQ(Read({}).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.verbosity, Verbosity::kNormal);
+  Read({"-q", "-v"});
+  EXPECT_EQ(options_.verbosity, Verbosity::kVerbose);
+  Read({"--verbose", "--quiet"});
+  EXPECT_EQ(options_.verbosity, Verbosity::kQuiet);
+}
+
+// Every row of the table is an option of its targets, written as its prefix rule says.
+TEST_F(CommandLineTest, TheOptionTable) {
+  for (const OptionSpec& spec : OptionTable()) {
+    std::string param;
+    switch (spec.prefix) {
+      case OptionPrefix::kLetter:
+      case OptionPrefix::kLetterOrBare:
+        param = "/" + std::string(spec.name);
+        break;
+      case OptionPrefix::kDash:
+        param = "-" + std::string(spec.name);
+        break;
+      case OptionPrefix::kDoubleDash:
+        param = "--" + std::string(spec.name);
+        break;
+    }
+    if (spec.value == OptionValue::kJoined) param += spec.name == "D" ? "PM" : "x";
+    for (const TargetTraits& target : AllTargets()) {
+      const ScopedTraits traits(target);
+      const std::optional<OptionMatch> match = MatchOption(param);
+      const bool has = spec.needs == nullptr || target.*spec.needs;
+      EXPECT_EQ(match.has_value() && match->spec == &spec, has) << param << " " << target.name;
+    }
+  }
 }
 
 // A parameter "/dir/..." names the report file when /dir is an existing directory, whatever
@@ -238,12 +352,14 @@ TEST_F(CommandLineTest, RootedPathsByTheirFirstDirectory) {
       // What follows the first is an existing directory, the first is none: an option.
       {"/P" + dir.File("sub/"), false, ParameterStop::kNone},
       {"/P/srv/allfix/", false, ParameterStop::kNone},
-      {"/D01/12/26,21/12/26", false, ParameterStop::kNone},
+      {"/D01-12-26,21-12-26", false, ParameterStop::kNone},
+      {"/D01/12/26,21/12/26", false, ParameterStop::kError},  // an option, but "-" only
       {"/Dcw", false, ParameterStop::kNone},
       {"/O", false, ParameterStop::kNone},
-      {"/?/tmp", false, ParameterStop::kUsage},
-      {"/x" + dir.path(), false, ParameterStop::kUnknownOption},
-      {"/tmp", false, ParameterStop::kUnknownOption},  // no further "/"
+      {"/?/tmp", false, ParameterStop::kError},
+      {"/old/reports/weekly.rep", false, ParameterStop::kError},  // never a silent /O
+      {"/x" + dir.path(), false, ParameterStop::kError},
+      {"/tmp", false, ParameterStop::kError},  // no further "/"
       // Nothing between the first two "/": the root, which is a directory, as POSIX reads it.
       {"//talvek.rep", true, ParameterStop::kNone},
   };
@@ -254,7 +370,7 @@ TEST_F(CommandLineTest, RootedPathsByTheirFirstDirectory) {
   }
   EXPECT_EQ(Read({"/P" + dir.File("sub/")}, host.get()).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.search_path, dir.File("sub/"));
-  EXPECT_EQ(Read({"/D01/12/26,21/12/26"}, host.get()).stop, ParameterStop::kNone);
+  EXPECT_EQ(Read({"/D01-12-26,21-12-26"}, host.get()).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.start, D(1, 12, 2026));
   // "-/..." is always a path.
   EXPECT_EQ(Read({"-/P/new/talvek.rep"}, host.get()).stop, ParameterStop::kNone);
@@ -266,17 +382,25 @@ TEST_F(CommandLineTest, RootedPathsByTheirFirstDirectory) {
   // Where "/" starts options only, as on DOS and Win32, /dev/null is the D option.
   for (const char* target : {"DOS", "Win32"}) {
     const ScopedTraits traits(*FindTarget(target));
-    EXPECT_EQ(Read({"/dev/null"}, host.get()).stop, ParameterStop::kBadInterval) << target;
+    EXPECT_EQ(Read({"/dev/null"}, host.get()).stop, ParameterStop::kError) << target;
   }
 }
 
 TEST_F(CommandLineTest, SearchPath) {
-  ASSERT_EQ(Read({"/PSrv/Data", "/P"}).stop, ParameterStop::kNone);
-  EXPECT_FALSE(options_.search_path.has_value());  // /P alone: the default again
-  ASSERT_EQ(Parse({"/PSrv/Data", "/P"}), -1);
-  EXPECT_EQ(options_.search_path, "/work/");
   ASSERT_EQ(Read({"/Pa", "/Pb/"}).stop, ParameterStop::kNone);
   EXPECT_EQ(options_.search_path, "b/");
+  // An empty value is a typo today (a blank after -P), named as typed.
+  for (const char* param : {"-P", "/p"}) {
+    const ParameterResult result = Read({"/PSrv/Data", param, "--help"});
+    EXPECT_EQ(result.stop, ParameterStop::kError);
+    EXPECT_EQ(result.message, "Missing directory after " + std::string(param));
+  }
+  // The DOS-era programs take it for the default.
+  const ScopedTraits dos(*FindTarget("DOS"));
+  ASSERT_EQ(Read({"/PSrv/Data", "/P"}).stop, ParameterStop::kNone);
+  EXPECT_FALSE(options_.search_path.has_value());
+  ASSERT_EQ(Parse({"/PSrv/Data", "/P"}), -1);
+  EXPECT_EQ(options_.search_path, "/work\\");
 }
 
 TEST_F(CommandLineTest, LongDataDirectoriesAreNeverShortened) {

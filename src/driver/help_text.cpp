@@ -38,17 +38,21 @@ constexpr std::string_view kHelpStart[] = {
     "output.",
     "",
     "An option starts with - or /, its letter in either case; any other parameter",
-    "names the report file.",
+    "names the report file. Nothing may follow an option that takes no value.",
     "  -DINTERVAL, /DINTERVAL    count the transfers in INTERVAL, both ends counted:",
     "      ALL                   1 January 1980 to 31 December 2079 (the default)",
     "      CW, PW                the current, the previous week, Monday to Sunday",
     "      CM, PM                the current, the previous month",
     "      CY, PY                the current, the previous year",
-    "      dd-mm-yy,dd-mm-yy     from the first day to the second",
-    "      dd-mm-yyyy,dd-mm-yyyy the same with four-digit years",
-    "                            (two-digit years 80-99 are 1980-1999, 00-79 are",
-    "                            2000-2079)",
-    "                            e.g. -DPM, /Dcw, -D01-10-2026,31-10-2026",
+    "      Nd                    the N days that end yesterday, N from 1 to 3660:",
+    "                            1d is yesterday, 7d the last seven days",
+    "      dd-mm-yy,dd-mm-yy     from the first day to the second; years 80-99 are",
+    "                            1980-1999, 00-79 are 2000-2079",
+    "      dd-mm-yyyy,dd-mm-yyyy the same with years from 1600 to 3999",
+    "      yyyy-mm-dd,yyyy-mm-dd the same, as date -I writes them",
+    "                            (digits and \"-\" only, the first day not after the",
+    "                            last); e.g. -DPM, /Dcw, -D7d,",
+    "                            -D2026-10-01,2026-10-31",
     "  -PDIRECTORY, /PDIRECTORY  read the data files, in any letter case, from",
 };
 constexpr std::string_view kGnuDirectory[] = {
@@ -59,19 +63,27 @@ constexpr std::string_view kWindowsDirectory[] = {
 };
 constexpr std::string_view kHelpOptions[] = {
     "  -O, /O                    replace REPORT instead of appending to it; e.g. -O",
-    "  -?, /?, ?                 print the short usage text; e.g. -?",
-    "  -h, --help                print this help; e.g. --help",
+    "  -q, --quiet               no banner, progress or warnings, errors only",
+    "  -v, --verbose             the banner and the status lines even where no one",
+    "                            watches (of -q and -v the later counts)",
+    "  -h, --help, -?, /?, ?     print this help; e.g. --help",
     "  --version                 print the version line; e.g. --version",
     "  --json                    write the report as one line of JSON instead of the",
     "                            text, for programs; e.g. --json",
-    "  REPORT                    the report file, as typed; - or Con (in any case)",
-    "                            for standard output, the default; e.g. october.rep",
+    "  REPORT                    the report file, as typed, one at most; - or Con",
+    "                            (in any case) for standard output, the default;",
+    "                            e.g. october.rep",
 };
 constexpr std::string_view kGnuPaths[] = {
     "  /DIR/...                  the report file when /DIR is a directory, else an",
     "                            option: /var/log/fido/talvek.rep and /dev/null are",
     "                            files, /Dcw and /P/srv/allfix/ options",
     "  -/PATH                    always the report file; e.g. -/srv/new/talvek.rep",
+};
+constexpr std::string_view kWindowsPaths[] = {
+    "  A parameter \"...\\\" that ends in a backslash before its closing quote keeps",
+    "  the quote and swallows what follows, as in every Windows program: write",
+    "  \"/PC:\\Fido Data\" or \"/PC:\\Fido Data\\\\\", not \"/PC:\\Fido Data\\\".",
 };
 constexpr std::string_view kHelpRules[] = {
     "",
@@ -88,17 +100,19 @@ constexpr std::string_view kHelpRules[] = {
     "",
     "Messages:",
     "  Standard output carries only what was asked for: the report when it has no",
-    "  file, the usage text, this help or the version. The banner, the notes on file",
-    "  echoes that FAREAS.FIX lacks and every error go to standard error, progress",
-    "  lines only when that is a terminal.",
+    "  file, this help or the version. Messages go to standard error: a run that",
+    "  goes well shows its banner, progress and status there only on a terminal",
+    "  (or with -v), so that a scheduled run says nothing; the notes on file echoes",
+    "  that FAREAS.FIX lacks (but with -q) and every error always, after the banner.",
     "",
     "Exit status:",
-    "  0  the report was written, or the help, usage text or version was asked for",
+    "  0  the report was written, or the help or the version was asked for",
     "  1  memory ran out",
     "  2  a data file could not be opened or read, or the report could not be",
     "     created or written, or it would land on a data file",
     "  3  FAREAS.FIX has a size that fits no record format",
-    "  4  a bad interval, an unknown option, or a data file that is not found",
+    "  4  a bad interval, an unknown option, a missing value, a second report",
+    "     name, or a data file that is not found",
     "",
     "Examples:",
 };
@@ -109,6 +123,8 @@ constexpr std::string_view kGnuExamples[] = {
     "         replace october.rep with the report of 14 to 31 October 1994",
     "  ALLFIX=/var/spool/allfix talvek -DCW | mail -s \"File echoes\" sysop",
     "         mail this week's report; the messages stay on standard error",
+    "  5 0 * * 1  talvek -D7d -P/var/spool/allfix /var/log/fido/weekly.rep",
+    "         a crontab line: each Monday the last week; cron mails only problems",
 };
 constexpr std::string_view kWindowsExamples[] = {
     "  talvek /DPM /PC:\\FIDO\\ALLFIX C:\\FIDO\\LOGS\\MONTHLY.REP",
@@ -118,6 +134,9 @@ constexpr std::string_view kWindowsExamples[] = {
     "  set ALLFIX=C:\\FIDO\\ALLFIX",
     "  talvek /DCW > week.rep",
     "         this week's report in week.rep; the messages stay on the console",
+    "  schtasks /Create /SC WEEKLY /D MON /ST 00:05 /TN talvek",
+    "           /TR \"C:\\FIDO\\talvek.exe /D7d /PC:\\FIDO\\ALLFIX C:\\FIDO\\WEEKLY.REP\"",
+    "         a task of the Task Scheduler: each Monday the last week",
 };
 
 }  // namespace
@@ -135,7 +154,7 @@ std::vector<std::string_view> HelpLines(HelpStyle style) {
   const bool gnu = style == HelpStyle::kGnu;
   std::vector<std::string_view> lines;
   const Lines parts[] = {kHelpStart,   gnu ? Lines(kGnuDirectory) : Lines(kWindowsDirectory),
-                         kHelpOptions, gnu ? Lines(kGnuPaths) : Lines(),
+                         kHelpOptions, gnu ? Lines(kGnuPaths) : Lines(kWindowsPaths),
                          kHelpRules,   gnu ? Lines(kGnuExamples) : Lines(kWindowsExamples)};
   for (const Lines part : parts) {
     lines.insert(lines.end(), part.begin(), part.end());

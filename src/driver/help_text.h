@@ -11,6 +11,9 @@
 
 namespace talvek {
 
+// What follows a command-line error on today's systems.
+inline constexpr std::string_view kHelpHint = "Try 'talvek --help' for more information.";
+
 // "TALVEK v.", the version with the target tag, a blank and the attribution.
 std::string BannerLine();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "allfix/file_layout.h"
 #include "base/program_exit.h"
@@ -28,32 +29,35 @@ constexpr std::string_view kStandardOutput = "standard output";
         {name, fs.ErrorText(error)}, kExitIoError);
 }
 
-// Whether the report would land on a data file of the run: the same file under any name, or
-// a file beside them named like one of them in another letter case, which a later run's
-// lookup could take for the data file.
-bool IsDataFile(FileSystem& fs, const std::string& name, const std::string& data_directory) {
+// The data file that the report would land on, as the run opens it: the same file under any
+// name, or a file beside them named like one of them in another letter case, which a later
+// run's lookup could take for the data file. None when it lands on no data file.
+std::optional<std::string> DataFileOf(FileSystem& fs, const std::string& name,
+                                      const std::string& data_directory) {
   FileId report;
   if (fs.Identify(name, report)) {
     for (const DataFileName& data : kDataFiles) {
+      const std::string path = data_directory + std::string(data.opened_as);
       FileId id;
-      if (fs.Identify(data_directory + std::string(data.opened_as), id) && id == report) {
-        return true;
-      }
+      if (fs.Identify(path, id) && id == report) return path;
     }
   }
   const size_t cut = name.find_last_of(std::string(Traits().path_delimiters) + "/");
   const std::string base = UpCaseString(cut == std::string::npos ? name : name.substr(cut + 1));
-  const bool data_name = std::any_of(kDataFiles.begin(), kDataFiles.end(), [&](const auto& data) {
-    return base == UpCaseString(data.opened_as);
+  const auto data = std::find_if(kDataFiles.begin(), kDataFiles.end(), [&](const auto& file) {
+    return base == UpCaseString(file.opened_as);
   });
-  if (!data_name) return false;
+  if (data == kDataFiles.end()) return std::nullopt;
   const std::string dir =
       cut == std::string::npos ? fs.CurrentDirectory() : name.substr(0, cut + 1);
   FileId report_dir;
   FileId data_dir;
-  return fs.Identify(dir, report_dir) &&
-         fs.Identify(data_directory.empty() ? fs.CurrentDirectory() : data_directory, data_dir) &&
-         report_dir == data_dir;
+  if (fs.Identify(dir, report_dir) &&
+      fs.Identify(data_directory.empty() ? fs.CurrentDirectory() : data_directory, data_dir) &&
+      report_dir == data_dir) {
+    return data_directory + std::string(data->opened_as);
+  }
+  return std::nullopt;
 }
 
 // What a DOS editor leaves after the text: a 0x1A in the last 128 bytes and all behind it.
@@ -97,12 +101,13 @@ void AppendWhole(FileSystem& fs, ReportFile& file, Console& console, const std::
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
                        const std::string& data_directory, std::string_view document) {
   if (IsConsoleName(name)) {
-    const int error = console.WriteStandardOutput(document);
+    const int error = console.WriteReport(document);
     if (error != 0) CannotWrite(fs, console, kStandardOutput, error);
     return;
   }
-  if (IsDataFile(fs, name, data_directory)) {
-    Fatal(console, "Output file is a data file: " + name, kExitIoError);
+  if (const std::optional<std::string> data = DataFileOf(fs, name, data_directory)) {
+    Fatal(console, "Output file is a data file: " + name, {name, "the data file " + *data},
+          kExitIoError);
   }
   int error = 0;
   const std::unique_ptr<ReportFile> file =

@@ -138,11 +138,16 @@ TEST_F(ReportOutputTest, NeverLandsOnADataFile) {
     const char* name;
     bool fold_case;
     const char* current_directory;
+    const char* data_file;  // that it is, as the run opens it
   } refused[] = {
-      {"/data/FAREAS.FIX", false, "/work"},    {"STATFILE.FIX", false, "/data"},
-      {"/data/fareas.fix", true, "/work"},     {"statfile.IDX", true, "/data"},
-      {"/data/Fareas.Fix", false, "/work"},    {"/data/STATFILE.IDX", false, "/work"},
-      {"/data//statfile.fix", false, "/work"}, {"Statfile.Fix", false, "/data"},
+      {"/data/FAREAS.FIX", false, "/work", "/data/FAREAS.FIX"},
+      {"STATFILE.FIX", false, "/data", "/data/STATFILE.FIX"},
+      {"/data/fareas.fix", true, "/work", "/data/FAREAS.FIX"},
+      {"statfile.IDX", true, "/data", "/data/statfile.idx"},
+      {"/data/Fareas.Fix", false, "/work", "/data/FAREAS.FIX"},
+      {"/data/STATFILE.IDX", false, "/work", "/data/statfile.idx"},
+      {"/data//statfile.fix", false, "/work", "/data/STATFILE.FIX"},
+      {"Statfile.Fix", false, "/data", "/data/STATFILE.FIX"},
   };
   for (const auto& c : refused) {
     for (const bool overwrite : {false, true}) {
@@ -155,7 +160,8 @@ TEST_F(ReportOutputTest, NeverLandsOnADataFile) {
       const int code = ExitCodeOf(
           [&] { WriteReportOutput(fs, console, c.name, overwrite, "/data/", "report\r\n"); });
       EXPECT_EQ(code, kExitIoError) << c.name;
-      EXPECT_EQ(console.err(), std::string("Output file is a data file: ") + c.name + "\n");
+      EXPECT_EQ(console.err(), std::string("Output file is a data file: ") + c.name +
+                                   "\ntalvek: " + c.name + ": the data file " + c.data_file + "\n");
       EXPECT_EQ(fs.files, before) << c.name;
     }
   }

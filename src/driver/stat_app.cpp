@@ -11,13 +11,14 @@
 #include "calendar/text_utils.h"
 #include "driver/build_info.h"
 #include "driver/help_text.h"
+#include "driver/option_table.h"
 #include "driver/report_output.h"
 #include "report/report_format.h"
 #include "report/report_model.h"
 
 namespace talvek {
 void StatApp::Banner() {
-  platform_.console.MessageLine(BannerLine());
+  platform_.console.Banner(BannerLine());
 }
 
 void StatApp::Usage(bool asked) {
@@ -53,17 +54,19 @@ void StatApp::ParseCommandLine() {
     default:
       break;
   }
+  console.SetVerbosity(Options.verbosity);
   Banner();
   switch (parameters.stop) {
     case ParameterStop::kUsage:
       Usage(true);
       EndProgram(kExitOk);
-    case ParameterStop::kBadInterval:
-      Usage(false);
-      Fatal(console, "Error date interval: " + parameters.param, kExitBadInput);
-    case ParameterStop::kUnknownOption:
-      Usage(false);
-      Fatal(console, "Unknown option: " + parameters.param, kExitBadInput);
+    case ParameterStop::kError:
+      // The DOS-era programs show their usage text first; today the error stands alone, with
+      // where to find more.
+      if (!TodaysCommandLine()) Usage(false);
+      console.MessageLine(parameters.message);
+      if (TodaysCommandLine()) console.MessageLine(kHelpHint);
+      EndProgram(kExitBadInput);
     default:
       break;
   }
@@ -98,7 +101,8 @@ void StatApp::Run() {
 
 void StatApp::Report() {
   const ReportRequest request = Request();
-  const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution()};
+  const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution(),
+                            platform_.clock.UtcNow()};
   const std::string document =
       FormatReport(request.format, BuildReportModel(request, program, *Areas, *Systems));
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,

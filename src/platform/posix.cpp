@@ -36,13 +36,29 @@ bool WriteAll(int fd, const char* data, size_t size, int& error) {
   return true;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && !(x >= 'a' && x <= 'z' && x - 32 == y) &&
+        !(y >= 'a' && y <= 'z' && y - 32 == x)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Standard output is written at once: a report sent there must learn of a failed write, and
 // a line asked for is never left behind. Messages are kept in a buffer until standard output
 // is written or the buffer is full, or at once on a terminal, where progress must show; so
 // both streams leave in the order written.
 class PosixConsole : public Console {
  public:
-  PosixConsole() : error_is_terminal_(::isatty(STDERR_FILENO) == 1) {}
+  PosixConsole()
+      : error_is_terminal_(::isatty(STDERR_FILENO) == 1),
+        output_is_terminal_(::isatty(STDOUT_FILENO) == 1),
+        utf8_(LocaleIsUtf8()) {}
   ~PosixConsole() override;
 
   int WriteStandardOutput(std::string_view text) override {
@@ -65,6 +81,8 @@ class PosixConsole : public Console {
   }
 
   bool StandardErrorIsTerminal() override { return error_is_terminal_; }
+  bool StandardOutputIsTerminal() override { return output_is_terminal_; }
+  bool TerminalTakesUtf8() override { return utf8_; }
 
   void Flush() override {
     FlushForExit();
@@ -76,9 +94,33 @@ class PosixConsole : public Console {
     int ignored = 0;
     WriteAll(STDERR_FILENO, buffer_, length_, ignored);
   }
+  // The banner where it was kept back for an error; then nothing else was written before.
+  void WriteKeptBanner(int fd) const {
+    int ignored = 0;
+    const std::string_view banner = KeptBanner();
+    WriteAll(fd, banner.data(), banner.size(), ignored);
+  }
 
  private:
+  // The character set of the locale, as the C library would choose it: the first of LC_ALL,
+  // LC_CTYPE and LANG that is set, such as "en_US.UTF-8" or "C.utf8".
+  static bool LocaleIsUtf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || *value == '\0') continue;
+      std::string_view locale(value);
+      const size_t dot = locale.find('.');
+      if (dot == std::string_view::npos) return false;
+      std::string_view charset = locale.substr(dot + 1);
+      charset = charset.substr(0, charset.find('@'));
+      return EqualsIgnoringAsciiCase(charset, "UTF-8") || EqualsIgnoringAsciiCase(charset, "utf8");
+    }
+    return false;
+  }
+
   bool error_is_terminal_;
+  bool output_is_terminal_;
+  bool utf8_;
   char buffer_[1 << 16];  // messages not yet written
   size_t length_ = 0;
 };
@@ -116,7 +158,10 @@ void Handle(int, siginfo_t* info, void*) {
     struct stat st;
     const int64_t at = w.offset + (address - w.begin);
     const bool past_end = ::fstat(w.fd, &st) == 0 && st.st_size <= at;
-    if (console != nullptr) console->FlushForExit();
+    if (console != nullptr) {
+      console->FlushForExit();
+      console->WriteKeptBanner(w.message_fd);
+    }
     Write(w.message_fd, past_end ? w.past_end_text : w.failed_read_text);
     ::_exit(kExitIoError);
   }
@@ -177,19 +222,6 @@ int WriteText(int fd, std::string_view text) {
 
 int Cut(int fd, int64_t length) {
   return ::ftruncate(fd, length) == 0 ? 0 : errno;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y && !(x >= 'a' && x <= 'z' && x - 32 == y) &&
-        !(y >= 'a' && y <= 'z' && y - 32 == x)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool IsKind(const std::string& path, mode_t kind) {
@@ -543,6 +575,13 @@ class SystemClock : public Clock {
     std::tm local{};
     ::localtime_r(&now, &local);
     return CivilDate{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+  }
+  CivilTime UtcNow() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    return CivilTime{
+        {utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900}, utc.tm_hour, utc.tm_min, utc.tm_sec};
   }
 };
 

@@ -90,7 +90,9 @@ class Win32Console : public Console {
   Win32Console()
       : out_(::GetStdHandle(STD_OUTPUT_HANDLE)),
         err_(::GetStdHandle(STD_ERROR_HANDLE)),
-        error_is_terminal_(IsConsole(err_)) {}
+        error_is_terminal_(IsConsole(err_)),
+        output_is_terminal_(IsConsole(out_)),
+        utf8_(::GetConsoleOutputCP() == CP_UTF8) {}
 
   int WriteStandardOutput(std::string_view text) override {
     Flush();
@@ -109,6 +111,9 @@ class Win32Console : public Console {
   }
 
   bool StandardErrorIsTerminal() override { return error_is_terminal_; }
+  bool StandardOutputIsTerminal() override { return output_is_terminal_; }
+  // A console window in another code page shows the report's bytes in that code page.
+  bool TerminalTakesUtf8() override { return utf8_; }
 
   void Flush() override {
     WriteAll(err_, buffer_, length_, kMaxConsoleWrite);
@@ -119,6 +124,8 @@ class Win32Console : public Console {
   HANDLE out_;
   HANDLE err_;
   bool error_is_terminal_;
+  bool output_is_terminal_;
+  bool utf8_;
   char buffer_[1 << 16];  // messages not yet written
   size_t length_ = 0;
 };
@@ -461,6 +468,11 @@ class LocalClock : public Clock {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     return CivilDate{now.wDay, now.wMonth, now.wYear};
+  }
+  CivilTime UtcNow() const override {
+    SYSTEMTIME now;
+    ::GetSystemTime(&now);
+    return CivilTime{{now.wDay, now.wMonth, now.wYear}, now.wHour, now.wMinute, now.wSecond};
   }
 };
 

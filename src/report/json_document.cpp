@@ -18,6 +18,13 @@ std::string IsoTime(std::string_view t) {
          std::string(t.substr(0, 2)) + "T" + std::string(t.substr(11, 8)) + "Z";
 }
 
+// "2026-12-26T05:07:03Z".
+std::string IsoTime(const CivilTime& t) {
+  const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(t.date.year) + "-" + two(t.date.month) + "-" + two(t.date.day) + "T" +
+         two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + "Z";
+}
+
 struct JsonSection {
   JsonText& json;
 
@@ -56,6 +63,8 @@ std::string JsonDocument(const ReportModel& model) {
   json.String(IsoTime(model.program.build_time));
   json.Key("attribution");
   json.String(model.program.attribution);
+  json.Key("made");
+  json.String(IsoTime(model.program.made));
   json.EndObject();
 
   json.Key("interval");

@@ -12,6 +12,7 @@
 
 #include "allfix/area_table.h"
 #include "allfix/system_table.h"
+#include "base/clock.h"
 #include "calendar/day_interval.h"
 #include "report/report_request.h"
 #include "report/report_rows.h"
@@ -23,6 +24,7 @@ struct ProgramInfo {
   std::string_view version;      // the target's tag
   std::string_view build_time;   // "dd-mm-yyyy hh:mm:ss", UTC
   std::string_view attribution;  // the copyright line's holder
+  CivilTime made{};              // when this report was made, UTC
 };
 
 // The known areas, or those that only the history names.

@@ -1,4 +1,4 @@
-// A clock that always tells the same date.
+// A clock that always tells the same date and time.
 #ifndef TALVEK_TESTING_FIXED_CLOCK_H_
 #define TALVEK_TESTING_FIXED_CLOCK_H_
 
@@ -8,12 +8,21 @@ namespace talvek {
 
 class FixedClock : public Clock {
  public:
-  explicit FixedClock(CivilDate date) : date_(date) {}
+  // UTC is the local date at the given time of day.
+  explicit FixedClock(CivilDate date, int hour = 5, int minute = 7, int second = 3)
+      : date_(date), utc_{date, hour, minute, second} {}
   CivilDate SystemDate() const override { return date_; }
-  void Set(CivilDate date) { date_ = date; }
+  CivilTime UtcNow() const override { return utc_; }
+  void Set(CivilDate date) {
+    date_ = date;
+    utc_.date = date;
+  }
+  // A UTC time apart from the local date, as just after midnight east of Greenwich.
+  void SetUtc(CivilTime utc) { utc_ = utc; }
 
  private:
   CivilDate date_;
+  CivilTime utc_;
 };
 
 }  // namespace talvek

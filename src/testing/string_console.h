@@ -26,6 +26,8 @@ class StringConsole : public Console {
     text_ += text;
   }
   bool StandardErrorIsTerminal() override { return terminal_; }
+  bool StandardOutputIsTerminal() override { return output_terminal_; }
+  bool TerminalTakesUtf8() override { return utf8_; }
   void Flush() override {}
 
   // Both streams in the order written.
@@ -41,6 +43,11 @@ class StringConsole : public Console {
   void FailNextOutput(int error) { fail_next_output_ = error; }
   // Whether standard error passes for a terminal.
   void SetTerminal(bool terminal) { terminal_ = terminal; }
+  // Whether standard output passes for a terminal, and whether the terminals take UTF-8.
+  void SetOutputTerminal(bool terminal, bool utf8) {
+    output_terminal_ = terminal;
+    utf8_ = utf8;
+  }
 
  private:
   std::string text_;
@@ -48,6 +55,8 @@ class StringConsole : public Console {
   std::string err_;
   int fail_next_output_ = 0;
   bool terminal_ = false;
+  bool output_terminal_ = false;
+  bool utf8_ = false;
 };
 
 }  // namespace talvek

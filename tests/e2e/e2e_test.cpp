@@ -3,10 +3,12 @@
 // end as the build's target ends them, and the system's texts are its own.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "base/target_traits.h"
+#include "calendar/date_picture.h"
 #include "driver/build_info.h"
 #include "fixtures.h"
 #include "testing/in_process_run.h"
@@ -97,36 +99,155 @@ TEST_F(EndToEndTest, AParameterWithoutPrefixNamesTheReport) {
   EXPECT_EQ(ReadFileBytes(out_.File("Talvek.Rep")), Expected("october.rep"));
 }
 
-TEST_F(EndToEndTest, UnknownOptionsAreRefused) {
+// Each command-line error: the banner, the error line and the hint on standard error, nothing
+// on standard output, exit code 4, no report file, and no data file looked for.
+TEST_F(EndToEndTest, CommandLineErrors) {
   MakeData("october.script");
   Options options;
   options.cwd = out_.path();
-  const std::string usage_start = ConsoleLines("TALVEK [/D...] [/P...] [/O] [OutputFileName]\n");
-  for (const char* option : {"-q", "--verbose", "/x", "-v", "-H"}) {
-    Result r = RunTalvek({P(), option}, options);
-    EXPECT_EQ(r.exit_code, 4) << option;
-    EXPECT_EQ(r.out, "") << option;
-    EXPECT_EQ(r.err.rfind(Banner() + usage_start, 0), 0u) << r.err;
-    const std::string screen = ConsoleLines("screen\n");
-    EXPECT_EQ(r.err.substr(r.err.rfind(screen) + screen.size()),
-              ConsoleLines("Unknown option: " + std::string(option) + "\n"));
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      // A typo in a path, or an unmounted share: never a silent -O.
+      {{"-DPW", "/old/reports/weekly.rep"}, "Unknown option: /old/reports/weekly.rep"},
+      {{"-Ojunk"}, "Unknown option: -Ojunk"},
+      {{"/Old.rep"}, "Unknown option: /Old.rep"},
+      {{"-x"}, "Unknown option: -x"},
+      {{"--frobnicate"}, "Unknown option: --frobnicate"},
+      {{"-Q"}, "Unknown option: -Q"},
+      {{"-V"}, "Unknown option: -V"},
+      {{"/q"}, "Unknown option: /q"},
+      {{"/v"}, "Unknown option: /v"},
+      {{"-H"}, "Unknown option: -H"},
+      {{"-?x"}, "Unknown option: -?x"},
+      // A blank after -P, and a second name.
+      {{"-P", "/srv/allfix"}, "Missing directory after -P"},
+      {{"/p"}, "Missing directory after /p"},
+      {{"a.rep", "b.rep"}, "More than one report file: b.rep"},
+      {{"a.rep", "-"}, "More than one report file: -"},
+      // Dates swapped, separators other than "-", years out of range, an empty interval.
+      {{"-D01-03-2026,01-01-2026"}, "Error date interval: -D01-03-2026,01-01-2026"},
+      {{"-D2026-03-01,2026-01-01"}, "Error date interval: -D2026-03-01,2026-01-01"},
+      {{"-D01x01x2026,31x01x2026"}, "Error date interval: -D01x01x2026,31x01x2026"},
+      {{"-D01.01.2026,31.01.2026"}, "Error date interval: -D01.01.2026,31.01.2026"},
+      {{"-D01-01-1599,31-01-2026"}, "Error date interval: -D01-01-1599,31-01-2026"},
+      {{"-D01-01-4000,31-01-4000"}, "Error date interval: -D01-01-4000,31-01-4000"},
+      {{"-D0d"}, "Error date interval: -D0d"},
+      {{"-D3661d"}, "Error date interval: -D3661d"},
+      {{"-D"}, "Error date interval: -D"},
+      // The first error ends the reading, before the help is looked at.
+      {{"-q", "/Dxx", "--help"}, "Error date interval: /Dxx"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {P()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = RunTalvek(args, options);
+    EXPECT_EQ(r.exit_code, 4) << c.error;
+    EXPECT_EQ(r.out, "") << c.error;
+    EXPECT_EQ(r.err, Banner() + ConsoleLines(c.error + "\n" +
+                                             "Try 'talvek --help' for more information.\n"));
   }
-  EXPECT_TRUE(std::filesystem::is_empty(out_.path()));  // no report file named q, -verbose, x
+  EXPECT_TRUE(std::filesystem::is_empty(out_.path()));  // no report file named x, a.rep, ...
+  // The data files are looked for only after all parameters.
+  Result r = RunTalvek({"-Pnowhere", "-x"}, options);
+  EXPECT_EQ(r.err, Banner() + ConsoleLines("Unknown option: -x\n"
+                                           "Try 'talvek --help' for more information.\n"));
+}
+
+// A cron job's run with standard error in a file: nothing when all goes well, the banner and
+// the warning for an unknown echo, nothing with -q; with -v the banner and the status lines.
+TEST_F(EndToEndTest, CronRunsStayQuiet) {
+  MakeData("october.script");
+  const std::string report = out_.File("weekly.rep");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"/D01-01-90,31-12-90"}, ""},
+      {{"/D14-10-94,31-10-94"}, "@BANNER@Found unknown fileecho: UNLISTED\n"},
+      {{"/D14-10-94,31-10-94", "-q"}, ""},
+      {{"/D14-10-94,31-10-94", "--quiet"}, ""},
+      {{"/D01-01-90,31-12-90", "-v"},
+       "@BANNER@Read areas list Complete.\nRead history info Complete.\n"},
+      {{"/D14-10-94,31-10-94", "-q", "--verbose"},
+       "@BANNER@Read areas list Complete.\nFound unknown fileecho: UNLISTED\n"
+       "Read history info Complete.\n"},
+      {{"/D14-10-94,31-10-94", "-v", "-q"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {P(), "-O", ReportArg(report)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = RunTalvek(args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    std::string err = ConsoleLines(c.err);
+    if (err.rfind("@BANNER@", 0) == 0) err.replace(0, 8, Banner());
+    EXPECT_EQ(r.err, err) << c.args.back();
+  }
+  // Errors always, after the banner, -q or not.
+  Result r = RunTalvek({P(), "-q", ReportArg(out_.File("no/such/dir.rep"))});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err.rfind(Banner() + "Can't create output file.", 0), 0u) << r.err;
+}
+
+// Today's interval forms: ISO dates, and the N days that end yesterday by the local date.
+TEST_F(EndToEndTest, IsoDatesAndRollingPeriods) {
+  MakeData("october.script");
+  Result r = RunTalvek({P(), "-D1994-10-14,1994-10-31", "-q"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Expected("october.rep"));
+  for (const int days : {1, 7, 3660}) {
+    const std::string param = "-D" + std::to_string(days) + "d";
+    // The expected report is that of the dates, taken from today; a run across midnight
+    // repeats.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::time_t now = std::time(nullptr);
+      const std::tm local = *std::localtime(&now);
+      const DayNumber today = DateToDayNumber(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+      const std::string dates = "-D" + FormatDate("dd-mm-yyyy", today - days) + "," +
+                                FormatDate("dd-mm-yyyy", today - 1);
+      const std::string expected = ReferenceReport({P(), dates});
+      r = RunTalvek({P(), param});
+      const std::time_t later = std::time(nullptr);
+      if (std::localtime(&later)->tm_mday != local.tm_mday) continue;
+      EXPECT_EQ(r.exit_code, 0) << param;
+      EXPECT_EQ(r.out, expected) << param;
+      break;
+    }
+  }
+}
+
+TEST_F(EndToEndTest, AReportNamedAsADataFile) {
+  MakeData("october.script");
+  Options options;
+  options.cwd = data_.path();
+  const std::string before = ReadFileBytes(data_.File("STATFILE.FIX"));
+  Result r = RunTalvek({P(), "-O", "STATFILE.FIX"}, options);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "");
+  const std::string data_file =
+      NativePath(data_.path()) + std::string(1, Traits().path_separator) + "STATFILE.FIX";
+  EXPECT_EQ(r.err, Banner() + ConsoleLines("Found unknown fileecho: UNLISTED\n"
+                                           "Output file is a data file: STATFILE.FIX\n"
+                                           "talvek: STATFILE.FIX: the data file " +
+                                           data_file + "\n"));
+  EXPECT_EQ(ReadFileBytes(data_.File("STATFILE.FIX")), before);
 }
 
 TEST_F(EndToEndTest, ADashIsTheConsole) {
   MakeData("october.script");
   Options options;
   options.cwd = out_.path();
-  Result r = RunTalvek({P(), "/D14-10-94,31-10-94", "x.rep", "-"}, options);
+  Result r = RunTalvek({P(), "/D14-10-94,31-10-94", "-"}, options);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, Expected("october.rep"));
   EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
 }
 
-TEST_F(EndToEndTest, HelpUsageAndVersion) {
-  for (const char* help : {"-h", "--help"}) {
-    Result r = RunTalvek({help, "-q"});
+TEST_F(EndToEndTest, HelpAndVersion) {
+  for (const char* help : {"-h", "--help", "?", "-?", "/?"}) {
+    Result r = RunTalvek({help, "-x"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out.rfind(ConsoleLines("Usage: talvek [OPTION]... [REPORT]\n"), 0), 0u) << help;
     EXPECT_EQ(r.err, "") << help;
@@ -135,11 +256,6 @@ TEST_F(EndToEndTest, HelpUsageAndVersion) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, Banner());
   EXPECT_EQ(version.err, "");
-  Result usage = RunTalvek({"?"});
-  EXPECT_EQ(usage.exit_code, 0);
-  EXPECT_EQ(usage.out.rfind(ConsoleLines("TALVEK [/D...] [/P...] [/O] [OutputFileName]\n\n"), 0),
-            0u);
-  EXPECT_EQ(usage.err, Banner());
 }
 
 TEST_F(EndToEndTest, AppendTwiceThenReplace) {
@@ -168,8 +284,8 @@ TEST_F(EndToEndTest, OutputInAMissingDirectory) {
   const std::string report = out_.File("no/such/talvek.rep");
   Result r = RunTalvek({P(), ReportArg(report)});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err.substr(r.err.find("Read history info Complete.")),
-            ConsoleLines("Read history info Complete.\nCan't create output file. Error=" +
+  EXPECT_EQ(r.err,
+            Banner() + ConsoleLines("Found unknown fileecho: UNLISTED\nCan't create output file. Error=" +
                          std::to_string(kMissingDirectoryError) + "\ntalvek: " + report + ": " +
                          SystemErrorText(kMissingDirectoryError) + "\n"));
   EXPECT_EQ(r.out, "");
@@ -182,7 +298,9 @@ TEST_F(EndToEndTest, ExitCodesOfTheFrame) {
     int code;
     std::string tail;  // of standard error
   } cases[] = {
-      {{"/Dxx"}, 4, ConsoleLines("default - screen\nError date interval: /Dxx\n")},
+      {{"/Dxx"},
+       4,
+       ConsoleLines("Error date interval: /Dxx\nTry 'talvek --help' for more information.\n")},
       {{"-Pnowhere"},
        4,
        ConsoleLines("@ATTRIBUTION@\nFile fares.fix not found.\ntalvek: nowhere" +

@@ -49,9 +49,8 @@ TEST_F(FaultTest, AnIndexAnnouncingBillionsOfEntriesFailsQuickly) {
 #endif
   const RunResult r = Run(options);
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(
-      r.err.find(ConsoleLines("Read areas list Complete.\nError in stream. Code: -3 Info: 0\n")),
-      std::string::npos);
+  EXPECT_EQ(r.err.rfind(Banner() + ConsoleLines("Error in stream. Code: -3 Info: 0\n"), 0), 0u)
+      << r.err;
   EXPECT_FALSE(ReportExists());
 }
 
@@ -60,7 +59,12 @@ TEST_F(FaultTest, AreaListSizesThatFitNoFormat) {
     std::ofstream(data_.File("FAREAS.FIX"), std::ios::binary) << std::string(size, 'A');
     const RunResult r = Run();
     EXPECT_EQ(r.exit_code, 3) << size;
-    EXPECT_EQ(r.err, Banner() + ConsoleLines("Unknown version file FAREAS.FIX.\n")) << size;
+    // With the file, its size and the record sizes it could have had.
+    EXPECT_EQ(r.err, Banner() + ConsoleLines("Unknown version file FAREAS.FIX.\ntalvek: " +
+                                             NativePath(data_.File("FAREAS.FIX")) + ": " +
+                                             std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                                             ", not a multiple of 2535, 2539 or 2464\n"))
+        << size;
     EXPECT_FALSE(ReportExists());
   }
 }

@@ -4,6 +4,9 @@
 // posix_fault_test.cpp). Every JSON a test here produces is validated against the schema.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "allfix_writer.h"
+#include "calendar/day_number.h"
 #include "driver/build_info.h"
 #include "fixtures.h"
 #include "run_talvek.h"
@@ -371,6 +375,32 @@ JsonValue Parsed(const std::string& line) {
   return value.value_or(JsonValue());
 }
 
+// The JSON line without the "made" member of its program, so that it compares with earlier
+// output; "made" must be a UTC time from first to last (seconds since 1970).
+std::string WithoutMade(const std::string& json, std::time_t first, std::time_t last) {
+  const std::string key = ",\"made\":\"";
+  const size_t at = json.find(key);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no made member: " << json;
+    return json;
+  }
+  const std::string made = json.substr(at + key.size(), 20);
+  std::tm t{};
+  char z = 0;
+  EXPECT_EQ(std::sscanf(made.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.tm_year, &t.tm_mon,
+                        &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec, &z),
+            7)
+      << made;
+  EXPECT_EQ(z, 'Z') << made;
+  // Days since 1970 of the civil date, as a UTC time needs no time zone.
+  const int64_t days = DateToDayNumber(t.tm_mday, t.tm_mon, t.tm_year) -
+                       DateToDayNumber(1, 1, 1970);
+  const int64_t seconds = days * 86400 + t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+  EXPECT_GE(seconds, static_cast<int64_t>(first)) << made;
+  EXPECT_LE(seconds, static_cast<int64_t>(last)) << made;
+  return json.substr(0, at) + json.substr(at + key.size() + made.size() + 1);
+}
+
 class JsonReportTest : public ::testing::Test {
  protected:
   // The JSON these tests produced, each through the schema; a missing validator is reported by
@@ -400,11 +430,13 @@ class JsonReportTest : public ::testing::Test {
 };
 
 TEST_F(JsonReportTest, TheSampleData) {
+  const std::time_t before = std::time(nullptr);
   const RunResult r =
       RunTalvek({"-P" + NativePath(TALVEK_SAMPLE_DIR), "--json", "/D01-01-1996,31-12-1996"});
+  const std::time_t after = std::time(nullptr);
   EXPECT_EQ(r.exit_code, 0);
   // Standard output holds the JSON alone; the messages are those of the text report.
-  EXPECT_EQ(Produced(r.out), Expected("sample-1996.json"));
+  EXPECT_EQ(WithoutMade(Produced(r.out), before, after), Expected("sample-1996.json"));
   EXPECT_EQ(r.err, ConsoleLines(Expected("sample-1996.err")));
   Parsed(r.out);
 }
@@ -555,15 +587,18 @@ TEST_F(JsonReportTest, NamesOfAnyBytesAreValidJsonAndComeBackWhole) {
 TEST_F(JsonReportTest, RunsAppendedAreJsonLinesAndAReplacedFileIsOneDocument) {
   WriteOctoberData(data_.path());
   const std::string report = out_.File("talvek.jsonl");
+  const std::time_t before = std::time(nullptr);
   for (int run = 0; run < 2; ++run) {
     const RunResult r = RunTalvek({P(), "--json", "-D14-10-94,31-10-94", ReportArg(report)});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "");
   }
+  const std::time_t after = std::time(nullptr);
   const std::string both = Produced(ReadFileBytes(report));
   const size_t first_end = both.find('\n') + 1;
   ASSERT_GT(first_end, 0u);
-  EXPECT_EQ(both.substr(0, first_end), both.substr(first_end));
+  EXPECT_EQ(WithoutMade(both.substr(0, first_end), before, after),
+            WithoutMade(both.substr(first_end), before, after));
   for (const std::string& line : {both.substr(0, first_end), both.substr(first_end)}) {
     EXPECT_EQ(Parsed(line)["interval"]["given"].text(), "14-10-94,31-10-94");
   }

@@ -21,10 +21,20 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The text with each byte above 0x7F as the code page 437 character it stands for, in UTF-8;
+// the october report holds only the title's small square.
+std::string InUtf8(std::string text) {
+  for (size_t at = text.find('\xFE'); at != std::string::npos; at = text.find('\xFE', at)) {
+    text.replace(at, 1, "\xE2\x96\xA0");
+  }
+  return text;
+}
+
 TEST_F(EndToEndTest, OnATerminalProgressShowsAndBothStreamsKeepTheirOrder) {
   MakeData("october.script");
   Options options;
   options.on_terminal = true;
+  options.env["LC_ALL"] = "C";  // a terminal of bytes: the report's bytes go out unchanged
   Result r = RunTalvek({P(), "/D14-10-94,31-10-94"}, options);
   EXPECT_EQ(r.exit_code, 0);
   const std::string messages = Banner("\n") +
@@ -37,6 +47,81 @@ TEST_F(EndToEndTest, OnATerminalProgressShowsAndBothStreamsKeepTheirOrder) {
   r = RunTalvek({P(), "/D14-10-94,31-10-94"}, options);
   EXPECT_EQ(ReadFileBytes(options.stdout_path), Expected("october.rep"));
   EXPECT_EQ(r.terminal, messages);
+  // -q: the report alone, a warning neither.
+  options.stdout_path.clear();
+  r = RunTalvek({P(), "/D14-10-94,31-10-94", "-q"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.terminal, Expected("october.rep"));
+}
+
+TEST_F(EndToEndTest, OnAUtf8TerminalTheReportIsShownInUtf8) {
+  MakeData("october.script");
+  Options options;
+  options.on_terminal = true;
+  for (const char* locale : {"C.UTF-8", "en_US.utf8"}) {
+    options.env["LC_ALL"] = locale;
+    Result r = RunTalvek({P(), "/D14-10-94,31-10-94", "-q"}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.terminal, InUtf8(Expected("october.rep"))) << locale;
+  }
+  // LC_ALL, then LC_CTYPE, then LANG: the first that is set counts.
+  options.env = {{"LC_ALL", ""}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}};
+  EXPECT_EQ(RunTalvek({P(), "/D14-10-94,31-10-94", "-q"}, options).terminal,
+            InUtf8(Expected("october.rep")));
+  options.env = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "de_DE.ISO-8859-1"}};
+  EXPECT_EQ(RunTalvek({P(), "/D14-10-94,31-10-94", "-q"}, options).terminal,
+            Expected("october.rep"));
+  // A pipe, a file and JSON keep the bytes.
+  options.env = {{"LC_ALL", "C.UTF-8"}};
+  options.stdout_path = out_.File("report.txt");
+  RunTalvek({P(), "/D14-10-94,31-10-94", "-q"}, options);
+  EXPECT_EQ(ReadFileBytes(options.stdout_path), Expected("october.rep"));
+}
+
+// An echo's name from the history never acts on the terminal: ESC [2J would clear the screen.
+TEST_F(EndToEndTest, NamesNeverReachATerminalAsControlCodes) {
+  std::string error;
+  ASSERT_TRUE(aw::WriteDataDirectory(data_.path(), {"NEWFILES"}, aw::kRecord431,
+                                     {[] {
+                                       aw::HistoryEntry e = Entry({1, 6, 1995});
+                                       e.area = "\x1b[2J";
+                                       return e;
+                                     }()},
+                                     error))
+      << error;
+  Options options;
+  options.on_terminal = true;
+  options.stdout_path = out_.File("report.txt");
+  const struct {
+    const char* locale;
+    std::string shown;
+  } terminals[] = {{"C.UTF-8", "\xE2\x86\x90[2J"}, {"C", "?[2J"}};
+  for (const auto& t : terminals) {
+    options.env["LC_ALL"] = t.locale;
+    Result r = RunTalvek({P(), "-D1995-06-01,1995-06-30"}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.terminal, Banner("\n") +
+                              "Read areas list 0%\rRead areas list Complete.\n"
+                              "Found unknown fileecho: " +
+                              t.shown + "\nRead history info 0%\rRead history info Complete.\n")
+        << t.locale;
+    // The report file keeps the name's bytes.
+    EXPECT_NE(ReadFileBytes(options.stdout_path).find("\x1b[2J"), std::string::npos);
+  }
+  // Standard error a file: the bytes as they are, for scripts.
+  Result r = RunTalvek({P(), "-D1995-06-01,1995-06-30", "-/dev/null"});
+  EXPECT_EQ(r.err, Banner("\n") + "Found unknown fileecho: \x1b[2J\n");
+}
+
+// A command-line error on a terminal: the banner, the error and the hint, nothing else.
+TEST_F(EndToEndTest, ACommandLineErrorOnATerminal) {
+  Options options;
+  options.on_terminal = true;
+  Result r = RunTalvek({"-DPW", "/old/reports/weekly.rep"}, options);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.terminal, Banner("\n") +
+                            "Unknown option: /old/reports/weekly.rep\n"
+                            "Try 'talvek --help' for more information.\n");
 }
 
 TEST_F(EndToEndTest, AbsolutePathsByTheirFirstDirectory) {

@@ -1,0 +1,157 @@
+#include "driver/option_table.h"
+
+#include <array>
+
+#include "calendar/interval.h"
+#include "calendar/text_utils.h"
+
+namespace talvek {
+namespace {
+
+ParameterResult Continue() {
+  return {};
+}
+
+ParameterResult Stop(ParameterStop stop, std::string_view param) {
+  return {stop, std::string(param), {}};
+}
+
+ParameterResult Error(std::string_view param, std::string message) {
+  return {ParameterStop::kError, std::string(param), std::move(message)};
+}
+
+// The help, or the usage text where the target's help is that.
+ParameterResult Help(const OptionUse& use, RunOptions&) {
+  const bool usage = Traits().help_style == HelpStyle::kUsage;
+  return Stop(usage ? ParameterStop::kUsage : ParameterStop::kHelp, use.param);
+}
+
+ParameterResult Version(const OptionUse& use, RunOptions&) {
+  return Stop(ParameterStop::kVersion, use.param);
+}
+
+ParameterResult Interval(const OptionUse& use, RunOptions& options) {
+  const IntervalForms forms = TodaysCommandLine() ? IntervalForms::kToday : IntervalForms::kDosEra;
+  const std::optional<talvek::Interval> interval = ParseInterval(use.upper_value, use.clock, forms);
+  if (!interval) return Error(use.param, "Error date interval: " + std::string(use.param));
+  options.start = interval->start;
+  options.stop = interval->stop;
+  options.interval_text = use.value;
+  return Continue();
+}
+
+ParameterResult Directory(const OptionUse& use, RunOptions& options) {
+  // Where the target keeps paths in their letter case, the value is used as typed.
+  const std::string& value = Traits().upcase_paths ? use.upper_value : use.value;
+  // The DOS-era programs take an empty one for "not given"; today a blank after -P is a typo.
+  if (value.empty() && TodaysCommandLine()) {
+    return Error(use.param, "Missing directory after " + std::string(use.param));
+  }
+  options.search_path.reset();
+  if (!value.empty()) options.search_path = AddBackslash(value);
+  return Continue();
+}
+
+ParameterResult Overwrite(const OptionUse&, RunOptions& options) {
+  options.overwrite = true;
+  return Continue();
+}
+
+ParameterResult Json(const OptionUse&, RunOptions& options) {
+  options.json = true;
+  return Continue();
+}
+
+ParameterResult Quiet(const OptionUse&, RunOptions& options) {
+  options.verbosity = Verbosity::kQuiet;
+  return Continue();
+}
+
+ParameterResult Verbose(const OptionUse&, RunOptions& options) {
+  options.verbosity = Verbosity::kVerbose;
+  return Continue();
+}
+
+using P = OptionPrefix;
+using V = OptionValue;
+constexpr bool TargetTraits::*kEveryTarget = nullptr;
+constexpr bool TargetTraits::*kToday = &TargetTraits::options_need_prefix;
+
+// clang-format off
+constexpr std::array<OptionSpec, 12> kOptions = {{
+    {P::kLetter,       "D",       V::kJoined, kEveryTarget,              Interval},
+    {P::kLetter,       "P",       V::kJoined, kEveryTarget,              Directory},
+    {P::kLetter,       "O",       V::kNone,   kEveryTarget,              Overwrite},
+    {P::kLetterOrBare, "?",       V::kNone,   kEveryTarget,              Help},
+    {P::kDoubleDash,   "help",    V::kNone,   kEveryTarget,              Help},
+    {P::kDash,         "h",       V::kNone,   kToday,                    Help},
+    {P::kDoubleDash,   "version", V::kNone,   kEveryTarget,              Version},
+    {P::kDoubleDash,   "json",    V::kNone,   &TargetTraits::json_report, Json},
+    {P::kDash,         "q",       V::kNone,   kToday,                    Quiet},
+    {P::kDoubleDash,   "quiet",   V::kNone,   kToday,                    Quiet},
+    {P::kDash,         "v",       V::kNone,   kToday,                    Verbose},
+    {P::kDoubleDash,   "verbose", V::kNone,   kToday,                    Verbose},
+}};
+// clang-format on
+
+bool Available(const OptionSpec& spec) {
+  return spec.needs == nullptr || Traits().*spec.needs;
+}
+
+bool HasOptionPrefix(std::string_view param) {
+  return !param.empty() && (param[0] == '-' || param[0] == '/');
+}
+
+// "--name", "--name=VALUE" for an option with a value, or "-x".
+std::optional<OptionMatch> MatchWord(const std::string& param) {
+  for (const OptionSpec& spec : kOptions) {
+    if (!Available(spec)) continue;
+    if (spec.prefix == P::kDash && param.size() == 2 && param[0] == '-' &&
+        param.substr(1) == spec.name) {
+      return OptionMatch{&spec, {}, false};
+    }
+    if (spec.prefix != P::kDoubleDash || param.compare(0, 2, "--") != 0) continue;
+    const std::string_view word = std::string_view(param).substr(2);
+    if (word == spec.name) return OptionMatch{&spec, {}, false};
+    if (spec.value == V::kNext && word.size() > spec.name.size() &&
+        word.substr(0, spec.name.size()) == spec.name && word[spec.name.size()] == '=') {
+      return OptionMatch{&spec, std::string(word.substr(spec.name.size() + 1)), true};
+    }
+  }
+  return std::nullopt;
+}
+
+// An option by its letter after the prefix, upper-cased.
+std::optional<OptionMatch> MatchLetter(const std::string& param) {
+  const bool prefixed = HasOptionPrefix(param);
+  const std::string typed = prefixed ? param.substr(1) : param;
+  if (typed.empty()) return std::nullopt;
+  const char letter = UpCaseChar(typed[0]);
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.prefix != P::kLetter && spec.prefix != P::kLetterOrBare) continue;
+    if (!Available(spec) || spec.name[0] != letter) continue;
+    if (TodaysCommandLine()) {
+      if (!prefixed && !(spec.prefix == P::kLetterOrBare && typed.size() == 1)) continue;
+      if (spec.value == V::kNone && typed.size() > 1) return std::nullopt;
+    }
+    return OptionMatch{&spec, typed.substr(1), spec.value == V::kJoined};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool TodaysCommandLine() {
+  return Traits().options_need_prefix;
+}
+
+std::span<const OptionSpec> OptionTable() {
+  return kOptions;
+}
+
+std::optional<OptionMatch> MatchOption(const std::string& param) {
+  if (std::optional<OptionMatch> word = MatchWord(param)) return word;
+  return MatchLetter(param);
+}
+
+}  // namespace talvek
