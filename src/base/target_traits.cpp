@@ -7,24 +7,52 @@
 namespace talvek {
 namespace {
 
-constexpr std::array<int32_t, 1> kDos431 = {2535};
-constexpr std::array<int32_t, 1> kOs2431 = {2539};
-constexpr std::array<int32_t, 2> kBoth431 = {2535, 2539};
+constexpr std::array<int32_t, 1> kOs2Area431 = {2539};
+constexpr std::array<int32_t, 2> kBothArea431 = {2535, 2539};
 
-// clang-format off
 constexpr std::array<TargetTraits, 5> kTargets = {{
-    {Target::kDos, "DOS", TALVEK_VERSION ".DOS", kDos431, true, true, '\\', ":\\", true, 255,
-     false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
-    {Target::kDpmi, "DPMI", TALVEK_VERSION ".DPMI", kDos431, true, true, '\\', ":\\", true, 255,
-     false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
-    {Target::kOs2, "OS2", TALVEK_VERSION ".OS/2", kOs2431, false, false, '\\', ":\\", true, 255,
-     false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
-    {Target::kLinux, "Linux", TALVEK_VERSION ".Linux", kBoth431, false, false, '/', "/", false, 0,
-     true, true, true, true, "\n", true, HelpStyle::kGnu, true},
-    {Target::kWin32, "Win32", TALVEK_VERSION ".Win32", kBoth431, false, false, '\\', ":\\", false, 0,
-     true, false, true, true, "\r\n", true, HelpStyle::kWindows, true},
+    {.target = Target::kDos, .name = "DOS", .version_tag = TALVEK_VERSION ".DOS"},
+    {.target = Target::kDpmi, .name = "DPMI", .version_tag = TALVEK_VERSION ".DPMI"},
+    {.target = Target::kOs2,
+     .name = "OS2",
+     .version_tag = TALVEK_VERSION ".OS/2",
+     .area431_sizes = kOs2Area431,
+     .country_upcase = false,
+     .cut_eof_mark = false},
+    {.target = Target::kLinux,
+     .name = "Linux",
+     .version_tag = TALVEK_VERSION ".Linux",
+     .area431_sizes = kBothArea431,
+     .country_upcase = false,
+     .cut_eof_mark = false,
+     .path_separator = '/',
+     .path_delimiters = "/",
+     .upcase_paths = false,
+     .path_length_limit = 0,
+     .dos_paths = false,
+     .options_need_prefix = true,
+     .rooted_report_paths = true,
+     .messages_to_stderr = true,
+     .progress_on_terminal_only = true,
+     .console_line_end = "\n",
+     .explains_errors = true,
+     .help_style = HelpStyle::kGnu,
+     .json_report = true},
+    {.target = Target::kWin32,
+     .name = "Win32",
+     .version_tag = TALVEK_VERSION ".Win32",
+     .area431_sizes = kBothArea431,
+     .country_upcase = false,
+     .cut_eof_mark = false,
+     .upcase_paths = false,
+     .path_length_limit = 0,
+     .options_need_prefix = true,
+     .messages_to_stderr = true,
+     .progress_on_terminal_only = true,
+     .explains_errors = true,
+     .help_style = HelpStyle::kWindows,
+     .json_report = true},
 }};
-// clang-format on
 
 #ifndef TALVEK_TARGET_NAME
 #define TALVEK_TARGET_NAME "Linux"

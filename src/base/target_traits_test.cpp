@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-#include <tuple>
+#include <string>
 #include <vector>
 
 #include "base/version.h"
@@ -11,57 +10,85 @@
 namespace talvek {
 namespace {
 
-TEST(TargetTraitsTest, TheTableOfEveryTarget) {
-  struct Expected {
+std::vector<int32_t> Sizes(const TargetTraits& t) {
+  return {t.area431_sizes.begin(), t.area431_sizes.end()};
+}
+
+TEST(TargetTraitsTest, EveryTargetIsFoundByItsNameAndTagged) {
+  const struct {
     const char* name;
+    Target target;
     const char* tag;
-    std::vector<int32_t> sizes;
-    bool country_upcase, cut_eof_mark;
-    char separator;
-    const char* delimiters;
-    bool upcase_paths;
-    size_t path_length_limit;
-    bool options_need_prefix, rooted_report_paths, messages_to_stderr, progress_on_terminal_only;
-    const char* console_line_end;
-    bool explains_errors;
-    HelpStyle help_style;
-    bool json_report;
-  };
-  // clang-format off
-  const Expected expected[] = {
-      {"DOS", TALVEK_VERSION ".DOS", {2535}, true, true, '\\', ":\\", true, 255,
-       false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
-      {"DPMI", TALVEK_VERSION ".DPMI", {2535}, true, true, '\\', ":\\", true, 255,
-       false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
-      {"OS2", TALVEK_VERSION ".OS/2", {2539}, false, false, '\\', ":\\", true, 255,
-       false, false, false, false, "\r\n", false, HelpStyle::kUsage, false},
-      {"Linux", TALVEK_VERSION ".Linux", {2535, 2539}, false, false, '/', "/", false, 0,
-       true, true, true, true, "\n", true, HelpStyle::kGnu, true},
-      {"Win32", TALVEK_VERSION ".Win32", {2535, 2539}, false, false, '\\', ":\\", false, 0,
-       true, false, true, true, "\r\n", true, HelpStyle::kWindows, true},
-  };
-  // clang-format on
-  ASSERT_EQ(AllTargets().size(), std::size(expected));
-  for (const Expected& e : expected) {
+  } targets[] = {{"DOS", Target::kDos, ".DOS"},
+                 {"DPMI", Target::kDpmi, ".DPMI"},
+                 {"OS2", Target::kOs2, ".OS/2"},
+                 {"Linux", Target::kLinux, ".Linux"},
+                 {"Win32", Target::kWin32, ".Win32"}};
+  ASSERT_EQ(AllTargets().size(), std::size(targets));
+  for (const auto& e : targets) {
     const TargetTraits* t = FindTarget(e.name);
     ASSERT_NE(t, nullptr) << e.name;
-    EXPECT_EQ(t->version_tag, e.tag);
-    EXPECT_EQ(std::vector<int32_t>(t->area431_sizes.begin(), t->area431_sizes.end()), e.sizes);
-    EXPECT_EQ(t->country_upcase, e.country_upcase) << e.name;
-    EXPECT_EQ(t->cut_eof_mark, e.cut_eof_mark) << e.name;
-    EXPECT_EQ(t->path_separator, e.separator) << e.name;
-    EXPECT_EQ(t->path_delimiters, e.delimiters) << e.name;
-    EXPECT_EQ(t->upcase_paths, e.upcase_paths) << e.name;
-    EXPECT_EQ(t->path_length_limit, e.path_length_limit) << e.name;
-    const auto console = [](const auto& traits) {
-      return std::make_tuple(traits.options_need_prefix, traits.rooted_report_paths,
-                             traits.messages_to_stderr, traits.progress_on_terminal_only,
-                             std::string_view(traits.console_line_end), traits.explains_errors,
-                             traits.help_style, traits.json_report);
-    };
-    EXPECT_EQ(console(*t), console(e)) << e.name;
+    EXPECT_EQ(t->target, e.target) << e.name;
+    EXPECT_EQ(t->version_tag, std::string(TALVEK_VERSION) + e.tag);
   }
   EXPECT_EQ(FindTarget("VMS"), nullptr);
+  EXPECT_EQ(FindTarget("dos"), nullptr);
+}
+
+// The DOS programs' behaviour is what a target has unless it says otherwise.
+TEST(TargetTraitsTest, TheDosEraTargetsKeepTheDosConventions) {
+  for (const char* name : {"DOS", "DPMI", "OS2"}) {
+    const TargetTraits& t = *FindTarget(name);
+    EXPECT_EQ(t.path_separator, '\\') << name;
+    EXPECT_EQ(t.path_delimiters, ":\\") << name;
+    EXPECT_TRUE(t.upcase_paths && t.dos_paths) << name;
+    EXPECT_EQ(t.path_length_limit, 255u) << name;
+    EXPECT_FALSE(t.options_need_prefix || t.rooted_report_paths || t.messages_to_stderr ||
+                 t.progress_on_terminal_only || t.explains_errors || t.json_report)
+        << name;
+    EXPECT_EQ(t.console_line_end, "\r\n") << name;
+    EXPECT_EQ(t.help_style, HelpStyle::kUsage) << name;
+  }
+  // The OS/2 program reads only its own records and keeps codes above 127 as they are.
+  for (const char* name : {"DOS", "DPMI"}) {
+    const TargetTraits& t = *FindTarget(name);
+    EXPECT_EQ(Sizes(t), std::vector<int32_t>{2535}) << name;
+    EXPECT_TRUE(t.country_upcase && t.cut_eof_mark) << name;
+  }
+  const TargetTraits& os2 = *FindTarget("OS2");
+  EXPECT_EQ(Sizes(os2), std::vector<int32_t>{2539});
+  EXPECT_FALSE(os2.country_upcase || os2.cut_eof_mark);
+}
+
+TEST(TargetTraitsTest, TodaysTargetsFollowTheirPlatform) {
+  for (const char* name : {"Linux", "Win32"}) {
+    const TargetTraits& t = *FindTarget(name);
+    EXPECT_EQ(Sizes(t), (std::vector<int32_t>{2535, 2539})) << name;
+    EXPECT_FALSE(t.country_upcase || t.cut_eof_mark || t.upcase_paths) << name;
+    EXPECT_EQ(t.path_length_limit, 0u) << name;
+    EXPECT_TRUE(t.options_need_prefix && t.messages_to_stderr && t.progress_on_terminal_only &&
+                t.explains_errors && t.json_report)
+        << name;
+  }
+  // Windows takes paths as DOS did, and ends console lines as DOS did.
+  const struct {
+    const char* name;
+    char separator;
+    const char* delimiters;
+    bool dos_paths, rooted_report_paths;
+    const char* line_end;
+    HelpStyle help;
+  } own[] = {{"Linux", '/', "/", false, true, "\n", HelpStyle::kGnu},
+             {"Win32", '\\', ":\\", true, false, "\r\n", HelpStyle::kWindows}};
+  for (const auto& e : own) {
+    const TargetTraits& t = *FindTarget(e.name);
+    EXPECT_EQ(t.path_separator, e.separator) << e.name;
+    EXPECT_EQ(t.path_delimiters, e.delimiters) << e.name;
+    EXPECT_EQ(t.dos_paths, e.dos_paths) << e.name;
+    EXPECT_EQ(t.rooted_report_paths, e.rooted_report_paths) << e.name;
+    EXPECT_EQ(t.console_line_end, e.line_end) << e.name;
+    EXPECT_EQ(t.help_style, e.help) << e.name;
+  }
 }
 
 TEST(TargetTraitsTest, ScopedTraitsRestores) {
