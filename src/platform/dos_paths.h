@@ -5,16 +5,13 @@
 #define TALVEK_PLATFORM_DOS_PATHS_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "base/file_system.h"
+
 namespace talvek {
-
-// Whether the traits in force are those of a target with DOS paths.
-bool EmulatesDosPaths();
-
-// The path with "\" as "/" where DOS paths are emulated; otherwise as given.
-std::string HostPath(const std::string& path);
 
 // The entry of a directory ("" for the current one) whose name equals name, ignoring case,
 // as a path; nullopt when there is none.
@@ -25,6 +22,12 @@ using DirectoryMatcher =
 // replaced by the directory that match finds for it; "." and ".." are kept.
 std::optional<std::string> ResolveDirectories(const std::string& dir,
                                               const DirectoryMatcher& match);
+
+// The host's file system, given paths in which "\" separates directories too, and whose
+// directories match in any letter case as match finds them. The host itself matches the last
+// component of a data file's name.
+std::unique_ptr<FileSystem> MakeDosPathFileSystem(std::unique_ptr<FileSystem> host,
+                                                  DirectoryMatcher match);
 
 }  // namespace talvek
 

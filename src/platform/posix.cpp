@@ -441,7 +441,7 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  bool IsDirectory(const std::string& path) override { return IsKind(HostPath(path), S_IFDIR); }
+  bool IsDirectory(const std::string& path) override { return IsKind(path, S_IFDIR); }
 
   std::string ErrorText(int error) override { return std::strerror(error); }
 
@@ -453,7 +453,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override {
-    const std::string name = HostPath(path);
+    const std::string& name = path;
     // Where an end-of-file mark is cut before appending, the file's end is read back first.
     const int access = Traits().cut_eof_mark ? O_RDWR : O_WRONLY;
     for (int attempt = 1;; ++attempt) {
@@ -482,7 +482,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override {
-    const std::string target = FollowLinks(HostPath(path));
+    const std::string target = FollowLinks(path);
     for (int attempt = 1;; ++attempt) {
       struct stat st;
       int former = -1;
@@ -543,29 +543,18 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  // The regular file the path names, its last component (every component where DOS paths
-  // are emulated) matched without regard to ASCII case.
+  // The regular file the path names, its last component matched without regard to ASCII
+  // case.
   static std::optional<std::string> ResolveFile(const std::string& path) {
-    const std::string host = HostPath(path);
-    const size_t slash = host.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return std::nullopt;
-    if (EmulatesDosPaths() && !dir.empty()) {
-      const std::optional<std::string> resolved =
-          ResolveDirectories(dir, [](const std::string& parent, const std::string& part) {
-            return MatchEntry(parent, part, S_IFDIR);
-          });
-      if (!resolved) return std::nullopt;
-      dir = *resolved;
-    }
     return MatchEntry(dir, name, S_IFREG);
   }
 
   // What a file is read under: the regular file that matches, otherwise the path as given.
-  static std::string ReadName(const std::string& path) {
-    return ResolveFile(path).value_or(HostPath(path));
-  }
+  static std::string ReadName(const std::string& path) { return ResolveFile(path).value_or(path); }
 };
 
 class SystemClock : public Clock {
@@ -596,7 +585,7 @@ class PosixEnvironment : public Environment {
 class PosixPlatform : public HostPlatform {
  public:
   PosixPlatform(int argc, char** argv)
-      : platform_{{argv + (argc > 0 ? 1 : 0), argv + argc}, console_, fs_, clock_, dos_, env_} {
+      : platform_{{argv + (argc > 0 ? 1 : 0), argv + argc}, console_, *fs_, clock_, dos_, env_} {
     // A full disk or a file-size limit must show up as a failed write, not end the process.
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
@@ -606,7 +595,7 @@ class PosixPlatform : public HostPlatform {
 
  private:
   PosixConsole console_;
-  PosixFileSystem fs_;
+  std::unique_ptr<FileSystem> fs_ = MakeHostFileSystem();
   SystemClock clock_;
   NoDosServices dos_;
   PosixEnvironment env_;
@@ -616,7 +605,12 @@ class PosixPlatform : public HostPlatform {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeHostFileSystem() {
-  return std::make_unique<PosixFileSystem>();
+  auto host = std::make_unique<PosixFileSystem>();
+  if (!Traits().dos_paths) return host;
+  return MakeDosPathFileSystem(std::move(host),
+                               [](const std::string& dir, const std::string& name) {
+                                 return MatchEntry(dir, name, S_IFDIR);
+                               });
 }
 
 std::unique_ptr<HostPlatform> MakeHostPlatform(int argc, char** argv) {

@@ -25,25 +25,35 @@ namespace {
 
 using PosixFileSystemTest = HostDiskTest;
 
-TEST_F(PosixFileSystemTest, DataFileNamesMatchWithoutRegardToCase) {
-  dir_.Write("Fareas.Fix", "mixed");
-  EXPECT_TRUE(fs_->IsFile(dir_.File("FAREAS.FIX")));
-  EXPECT_TRUE(fs_->IsFile(dir_.File("fareas.fix")));
-  EXPECT_EQ(ReadAll(dir_.File("FAREAS.FIX")), "mixed");
-  // The exact name first, then the first match by bytes.
-  dir_.Write("fAREAS.FIX", "second");
-  EXPECT_EQ(ReadAll(dir_.File("fareas.fix")), "mixed");  // "F" < "f"
-  dir_.Write("fareas.fix", "exact");
-  EXPECT_EQ(ReadAll(dir_.File("fareas.fix")), "exact");
-  EXPECT_FALSE(fs_->IsFile(dir_.File("fareas.fi")));
-  EXPECT_EQ(ReadAll(dir_.File("missing")), "<error 2>");
+// What the file systems share is tested in file_system_contract_test.cpp; here, what only a
+// POSIX disk has: names that differ only in case, links, modes, devices and flock.
+
+TEST_F(PosixFileSystemTest, TheExactNameFirstThenTheFirstByBytes) {
+  // Made in an order that is neither the order of their bytes nor its reverse, so that the
+  // order of the directory's entries does not give the first by bytes by chance.
+  for (const char* name :
+       {"fAREAS.FIX", "FaREAS.FIX", "FAREAS.fix", "FAReas.FIX", "fareaS.FIX", "FAREAs.FIX"}) {
+    dir_.Write(name, name);
+  }
+  EXPECT_EQ(ReadAll(dir_.File("Fareas.fix")), "FAREAS.fix");
+  dir_.Write("Fareas.fix", "exact");
+  EXPECT_EQ(ReadAll(dir_.File("Fareas.fix")), "exact");
+  EXPECT_EQ(ReadAll(dir_.File("FAREAS.FIX")), "FAREAS.fix");
 }
 
-TEST_F(PosixFileSystemTest, DirectoriesAreNoFiles) {
+// Only the letters of ASCII have another case: "{" is no "[", nor "\xE0" a "\xC0".
+TEST_F(PosixFileSystemTest, OnlyAsciiLettersMatchInAnotherCase) {
+  dir_.Write("AREAS{", "brace");
+  dir_.Write("AREAS\xE0", "latin");
+  EXPECT_FALSE(fs_->IsFile(dir_.File("areas[")));
+  EXPECT_FALSE(fs_->IsFile(dir_.File("areas\xC0")));
+  EXPECT_TRUE(fs_->IsFile(dir_.File("areas{")));
+  EXPECT_TRUE(fs_->IsFile(dir_.File("areas\xE0")));
+}
+
+TEST_F(PosixFileSystemTest, AFileBesideADirectoryOfItsNameAndLinksAreFiles) {
   ::mkdir(dir_.File("STATFILE.FIX").c_str(), 0777);
   EXPECT_FALSE(fs_->IsFile(dir_.File("statfile.fix")));
-  EXPECT_FALSE(fs_->IsFile(dir_.File("STATFILE.FIX")));
-  EXPECT_EQ(ReadAll(dir_.File("STATFILE.FIX")), "<error 21>");
   dir_.Write("statfile.FIX", "file");  // a file beside the directory is found
   EXPECT_EQ(ReadAll(dir_.File("STATFILE.FIX")), "file");
   ::symlink(dir_.File("statfile.FIX").c_str(), dir_.File("link.fix").c_str());
@@ -57,36 +67,36 @@ TEST_F(PosixFileSystemTest, DirectoriesAreUsedAsGiven) {
   EXPECT_FALSE(fs_->IsFile(dir_.File("data/fareas.fix")));
 }
 
+// A build with DOS traits gets its file system wrapped when it is made.
 TEST_F(PosixFileSystemTest, EmulatedDosPathsTakeBackslashesAndAnyCase) {
-  const ScopedTraits dos(*FindTarget("DOS"));
   ::mkdir(dir_.File("Data").c_str(), 0777);
   dir_.Write("Data/fareas.fix", "dos");
-  EXPECT_EQ(ReadAll(dir_.path() + "\\DATA\\FAREAS.FIX"), "dos");
+  const std::string dos_path = dir_.path() + "\\DATA\\FAREAS.FIX";
+  EXPECT_EQ(ReadAll(dos_path), "<error 2>");
+  const ScopedTraits dos(*FindTarget("DOS"));
+  EXPECT_EQ(ReadAll(dos_path), "<error 2>");  // chosen when made, not when used
+  fs_ = MakeHostFileSystem();
+  EXPECT_EQ(ReadAll(dos_path), "dos");
 }
 
-TEST_F(PosixFileSystemTest, IdentifyKnowsAFileByAnyOfItsNames) {
+TEST_F(PosixFileSystemTest, IdentifyFollowsLinks) {
   dir_.Write("FAREAS.FIX", "areas");
-  dir_.Write("other", "other");
   ::mkdir(dir_.File("sub").c_str(), 0777);
   ::symlink(dir_.File("FAREAS.FIX").c_str(), dir_.File("sub/link").c_str());
   ::link(dir_.File("FAREAS.FIX").c_str(), dir_.File("sub/hard").c_str());
   FileId file;
   ASSERT_TRUE(fs_->Identify(dir_.File("FAREAS.FIX"), file));
-  for (const std::string& name : {dir_.File("fareas.fix"), dir_.File("sub/link"),
-                                  dir_.File("sub/hard"), dir_.File("sub/../FAREAS.FIX")}) {
+  for (const std::string& name :
+       {dir_.File("sub/link"), dir_.File("sub/hard"), dir_.File("sub/../FAREAS.FIX")}) {
     FileId id;
     EXPECT_TRUE(fs_->Identify(name, id)) << name;
     EXPECT_EQ(id, file) << name;
   }
-  FileId other;
-  ASSERT_TRUE(fs_->Identify(dir_.File("other"), other));
-  EXPECT_NE(other, file);
   FileId dir;
   FileId same_dir;
   ASSERT_TRUE(fs_->Identify(dir_.path() + "/", dir));
   ASSERT_TRUE(fs_->Identify(dir_.File("sub/.."), same_dir));
   EXPECT_EQ(dir, same_dir);
-  EXPECT_FALSE(fs_->Identify(dir_.File("missing"), dir));
 }
 
 mode_t Umask() {
@@ -108,91 +118,102 @@ std::set<std::string> Names(const std::string& dir) {
   return names;
 }
 
-TEST_F(PosixFileSystemTest, AppendedReportFiles) {
+// Whether a run could take the lock of the file that the path names now.
+bool OtherRunMayLock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+TEST_F(PosixFileSystemTest, AppendedReportsHaveTheUsualModeAndDevicesAreWrittenInPlace) {
   int error = 0;
-  auto file = fs_->OpenAppend(dir_.File("new.txt"), error);  // created when missing
+  auto file = fs_->OpenAppend(dir_.File("new.txt"), error);
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->IsRegular());
-  EXPECT_EQ(file->Write("hello world"), 0);
-  EXPECT_EQ(file->Truncate(5), 0);
   EXPECT_EQ(file->Close(), 0);
-  EXPECT_EQ(file->Truncate(4), 0);  // also after closing
-  EXPECT_EQ(file->Write("o!"), 0);
-  EXPECT_EQ(dir_.Read("new.txt"), "hello!");
   EXPECT_EQ(ModeOf(dir_.File("new.txt")), 0666 & ~Umask());
-  file.reset();  // it holds the lock
-  file = fs_->OpenAppend(dir_.File("new.txt"), error);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Write(" again"), 0);
-  EXPECT_EQ(dir_.Read("new.txt"), "hello! again");
   auto device = fs_->OpenAppend("/dev/null", error);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->IsRegular());
-  EXPECT_EQ(fs_->OpenAppend(dir_.File("no/such/dir.txt"), error), nullptr);
-  EXPECT_EQ(error, ENOENT);
 }
 
 TEST_F(PosixFileSystemTest, AReportIsLockedWhileItIsOpen) {
   dir_.Write("locked.txt", "");
-  const auto other_run_may_lock = [&] {
-    const int fd = ::open(dir_.File("locked.txt").c_str(), O_RDONLY);
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
-  };
   int error = 0;
   {
     auto file = fs_->OpenAppend(dir_.File("locked.txt"), error);
     ASSERT_NE(file, nullptr);
-    EXPECT_FALSE(other_run_may_lock());
+    EXPECT_FALSE(OtherRunMayLock(dir_.File("locked.txt")));
     EXPECT_EQ(file->Close(), 0);
-    EXPECT_FALSE(other_run_may_lock());  // held until a failed close has been undone
+    // held until a failed close has been undone
+    EXPECT_FALSE(OtherRunMayLock(dir_.File("locked.txt")));
   }
-  EXPECT_TRUE(other_run_may_lock());
+  EXPECT_TRUE(OtherRunMayLock(dir_.File("locked.txt")));
   {
     auto replacement = fs_->Replace(dir_.File("locked.txt"), error);
     ASSERT_NE(replacement, nullptr);
-    EXPECT_FALSE(other_run_may_lock());
+    EXPECT_FALSE(OtherRunMayLock(dir_.File("locked.txt")));
   }
-  EXPECT_TRUE(other_run_may_lock());
+  EXPECT_TRUE(OtherRunMayLock(dir_.File("locked.txt")));
 }
 
-TEST_F(PosixFileSystemTest, ARunWaitingForTheLockFindsTheFileThatReplacedTheOldOne) {
-  dir_.Write("shared.txt", "old\n");
+}  // namespace
+
+// Each rename of the process passes through here, so that a test can look at the disk at the
+// moment of one.
+std::function<void(const std::string& to)> before_rename;
+
+}  // namespace talvek
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (talvek::before_rename) talvek::before_rename(to);
+  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace talvek {
+namespace {
+
+// A run waiting to append must not get the lock of the former report before the new one is in
+// its place: it would append to a file that is then replaced.
+TEST_F(PosixFileSystemTest, TheFormerReportStaysLockedUntilTheNewOneIsInPlace) {
+  dir_.Write("report.txt", "old\n");
   int error = 0;
-  auto replacement = fs_->Replace(dir_.File("shared.txt"), error);
+  auto replacement = fs_->Replace(dir_.File("report.txt"), error);
   ASSERT_NE(replacement, nullptr);
-  std::thread waiting([&] {
-    auto fs = MakeHostFileSystem();
-    int e = 0;
-    auto file = fs->OpenAppend(dir_.File("shared.txt"), e);
-    if (file != nullptr) file->Write("appended\n");
-  });
-  ::usleep(50 * 1000);  // the other run now waits for the lock
+  int renames = 0;
+  bool locked = false;
+  before_rename = [&](const std::string& to) {
+    if (to != dir_.File("report.txt")) return;
+    ++renames;
+    locked = !OtherRunMayLock(to);
+  };
   EXPECT_EQ(replacement->Write("new\n"), 0);
   EXPECT_EQ(replacement->Close(), 0);
-  waiting.join();
-  EXPECT_EQ(dir_.Read("shared.txt"), "new\nappended\n");
+  before_rename = nullptr;
+  EXPECT_EQ(renames, 1);
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(dir_.Read("report.txt"), "new\n");
 }
 
 TEST_F(PosixFileSystemTest, ReplacedReportFiles) {
   dir_.Write("old.txt", "old");
   ::chmod(dir_.File("old.txt").c_str(), 0640);
   int error = 0;
-  {
-    auto file = fs_->Replace(dir_.File("old.txt"), error);
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->IsRegular());
-    EXPECT_EQ(file->Write("new"), 0);
-    EXPECT_EQ(dir_.Read("old.txt"), "old");  // until it is closed
-  }
-  EXPECT_EQ(dir_.Read("old.txt"), "old");  // dropped unclosed: nothing changes
   std::unique_ptr<ReportFile> file = fs_->Replace(dir_.File("old.txt"), error);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Write("new"), 0);
   EXPECT_EQ(file->Close(), 0);
   EXPECT_EQ(dir_.Read("old.txt"), "new");
   EXPECT_EQ(ModeOf(dir_.File("old.txt")), 0640);
+  file.reset();
+  // The set-id and sticky bits stay too.
+  ::chmod(dir_.File("old.txt").c_str(), 07750);
+  ASSERT_EQ(ModeOf(dir_.File("old.txt")), 07750);
+  file = fs_->Replace(dir_.File("old.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(ModeOf(dir_.File("old.txt")), 07750);
+  ::chmod(dir_.File("old.txt").c_str(), 0640);
   file.reset();
   // A missing file is created with the usual mode; a link is written through.
   file = fs_->Replace(dir_.File("fresh.txt"), error);
@@ -218,10 +239,21 @@ TEST_F(PosixFileSystemTest, ReplacedReportFiles) {
   auto device = fs_->Replace("/dev/null", error);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->IsRegular());
-  EXPECT_EQ(fs_->Replace(dir_.File("elsewhere"), error), nullptr);
-  EXPECT_EQ(error, EISDIR);
-  EXPECT_EQ(fs_->Replace(dir_.File("no/such/dir.txt"), error), nullptr);
-  EXPECT_EQ(error, ENOENT);
+}
+
+// The new file cannot take the place of the former one, which has become a directory meanwhile:
+// the close fails, and the new file goes.
+TEST_F(PosixFileSystemTest, AReplacementThatCannotTakeThePlaceLeavesNoFileBehind) {
+  dir_.Write("report.txt", "old");
+  int error = 0;
+  auto file = fs_->Replace(dir_.File("report.txt"), error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write("new"), 0);
+  ASSERT_EQ(::unlink(dir_.File("report.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.File("report.txt").c_str(), 0777), 0);
+  dir_.Write("report.txt/inside", "");
+  EXPECT_NE(file->Close(), 0);
+  EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"report.txt"});
 }
 
 TEST_F(PosixFileSystemTest, DirectoriesAndTheSystemsTextForAnError) {
@@ -303,6 +335,53 @@ TEST(PosixConsoleTest, StandardErrorOnATerminal) {
             1);
   ::close(slave);
   ::close(master);
+}
+
+// A message shows on the terminal as soon as it is written, before the run goes on: the
+// child ends without a flush.
+TEST(PosixConsoleTest, OnATerminalEachMessageShowsAtOnce) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string output;
+  RunInChild(
+      [] {
+        auto host = MakeHostPlatform(0, nullptr);
+        host->platform().console.WriteStandardError("Read history info 5%");
+        ::_exit(0);
+      },
+      output, slave);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char buffer[256];
+  const ssize_t n = ::read(master, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "Read history info 5%");
+  ::close(slave);
+  ::close(master);
+}
+
+// Thousands of messages (an unknown file echo each) are more than the buffer holds.
+TEST(PosixConsoleTest, MessagesBeyondTheBufferArriveWholeAndInOrder) {
+  const auto message = [](int i) {
+    return "Unknown area found: AREA" + std::to_string(i) + ", added to list\n";
+  };
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += message(i);
+  ASSERT_GT(expected.size(), size_t{1} << 16);
+  expected += std::string(70000, 'x') + "report\n";  // one more than the buffer, then the report
+  std::string output;
+  const int code = RunInChild(
+      [&] {
+        auto host = MakeHostPlatform(0, nullptr);
+        Console& console = host->platform().console;
+        for (int i = 0; i < 3000; ++i) console.WriteStandardError(message(i));
+        console.WriteStandardError(std::string(70000, 'x'));
+        console.WriteStandardOutput("report\n");
+        console.Flush();
+      },
+      output);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output.size(), expected.size());
+  EXPECT_TRUE(output == expected);
 }
 
 TEST(PosixConsoleTest, AFailedWriteToStandardOutputIsReported) {

@@ -9,8 +9,8 @@
 #include "base/data_stream.h"
 #include "base/platform.h"
 #include "testing/held_open.h"
-#include "testing/string_console.h"
 #include "testing/host_disk_test.h"
+#include "testing/string_console.h"
 #include "testing/temp_dir.h"
 
 namespace talvek {
@@ -18,22 +18,8 @@ namespace {
 
 using Win32FileSystemTest = HostDiskTest;
 
-TEST_F(Win32FileSystemTest, DataFileNamesMatchInAnyCase) {
-  dir_.Write("Fareas.Fix", "mixed");
-  for (const char* name : {"FAREAS.FIX", "fareas.fix", "Fareas.Fix"}) {
-    EXPECT_TRUE(fs_->IsFile(dir_.File(name))) << name;
-    EXPECT_EQ(ReadAll(dir_.File(name)), "mixed") << name;
-  }
-  EXPECT_FALSE(fs_->IsFile(dir_.File("fareas.fi")));
-  EXPECT_EQ(ReadAll(dir_.File("missing")), "<error 2>");
-  EXPECT_EQ(ReadAll(dir_.File("no\\such\\file")), "<error 3>");
-}
-
-TEST_F(Win32FileSystemTest, DirectoriesAreNoFiles) {
-  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("STATFILE.FIX")));
-  EXPECT_FALSE(fs_->IsFile(dir_.File("statfile.fix")));
-  EXPECT_EQ(ReadAll(dir_.File("STATFILE.FIX")), "<error 5>");
-}
+// What the file systems share is tested in file_system_contract_test.cpp; here, what only
+// Windows has: drives, both separators, attributes, NUL, and files held open by others.
 
 TEST_F(Win32FileSystemTest, BothSeparatorsAndAnyCaseInDirectories) {
   ASSERT_TRUE(std::filesystem::create_directory(dir_.File("Allfix")));
@@ -42,6 +28,7 @@ TEST_F(Win32FileSystemTest, BothSeparatorsAndAnyCaseInDirectories) {
   EXPECT_TRUE(fs_->IsFile(forward));
   EXPECT_EQ(ReadAll(forward), "history");
   EXPECT_EQ(ReadAll(dir_.path() + "\\allfix/Statfile.Fix"), "history");
+  EXPECT_EQ(ReadAll(dir_.File("no\\such\\file")), "<error 3>");
 }
 
 TEST_F(Win32FileSystemTest, RelativePathsAndTheCurrentDirectory) {
@@ -57,31 +44,25 @@ TEST_F(Win32FileSystemTest, RelativePathsAndTheCurrentDirectory) {
   EXPECT_EQ(read, "here");
 }
 
-TEST_F(Win32FileSystemTest, IdentifyKnowsAFileByAnyOfItsNames) {
+TEST_F(Win32FileSystemTest, IdentifyKnowsAFileByItsLinksAndWhileOthersHoldItOpen) {
   dir_.Write("FAREAS.FIX", "areas");
-  dir_.Write("other", "other");
   ASSERT_TRUE(std::filesystem::create_directory(dir_.File("sub")));
   ASSERT_TRUE(
       ::CreateHardLinkA(dir_.File("sub\\hard").c_str(), dir_.File("FAREAS.FIX").c_str(), nullptr));
   FileId file;
   ASSERT_TRUE(fs_->Identify(dir_.File("FAREAS.FIX"), file));
   const HeldOpen held(dir_.File("FAREAS.FIX"));  // by another program
-  for (const std::string& name :
-       {dir_.File("fareas.fix"), dir_.File("sub\\hard"), dir_.File("sub\\..\\FAREAS.FIX"),
-        dir_.path() + "/sub/../Fareas.fix"}) {
+  for (const std::string& name : {dir_.File("sub\\hard"), dir_.File("sub\\..\\FAREAS.FIX"),
+                                  dir_.path() + "/sub/../Fareas.fix"}) {
     FileId id;
     EXPECT_TRUE(fs_->Identify(name, id)) << name;
     EXPECT_EQ(id, file) << name;
   }
-  FileId other;
-  ASSERT_TRUE(fs_->Identify(dir_.File("other"), other));
-  EXPECT_NE(other, file);
   FileId dir;
   FileId same_dir;
   ASSERT_TRUE(fs_->Identify(dir_.path() + "\\", dir));
   ASSERT_TRUE(fs_->Identify(dir_.File("sub\\.."), same_dir));
   EXPECT_EQ(dir, same_dir);
-  EXPECT_FALSE(fs_->Identify(dir_.File("missing"), dir));
 }
 
 std::set<std::string> Names(const std::string& dir) {
@@ -92,37 +73,21 @@ std::set<std::string> Names(const std::string& dir) {
   return names;
 }
 
-TEST_F(Win32FileSystemTest, AppendedReportFiles) {
+TEST_F(Win32FileSystemTest, AppendsGoToTheEndAndNulIsWrittenInPlace) {
+  dir_.Write("new.txt", "hello");
   int error = 0;
-  auto file = fs_->OpenAppend(dir_.File("new.txt"), error);  // created when missing
-  ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->IsRegular());
-  EXPECT_EQ(file->Write("hello world\r\n\x1a"), 0);
-  EXPECT_EQ(file->Truncate(5), 0);
-  EXPECT_EQ(file->Write("!"), 0);  // at the end, after the cut
-  EXPECT_EQ(file->Close(), 0);
-  EXPECT_EQ(file->Truncate(4), 0);  // also after closing
-  EXPECT_EQ(file->Write("o"), 0);
-  EXPECT_EQ(dir_.Read("new.txt"), "hello");
-  file.reset();  // it holds the lock
-  file = fs_->OpenAppend(dir_.File("NEW.TXT"), error);
+  auto file = fs_->OpenAppend(dir_.File("NEW.TXT"), error);
   ASSERT_NE(file, nullptr);
   char first[2] = {};
   size_t got = 0;
   EXPECT_EQ(file->ReadAt(0, first, 2, got), 0);
   EXPECT_EQ(file->Write("\r\n"), 0);  // at the end, though the read was at the start
-  int64_t size = 0;
-  EXPECT_EQ(file->Size(size), 0);
-  EXPECT_EQ(size, 7);
   EXPECT_EQ(file->Close(), 0);
   EXPECT_EQ(dir_.Read("new.txt"), "hello\r\n");
-
   auto device = fs_->OpenAppend("NUL", error);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->IsRegular());
   EXPECT_EQ(device->Write("into nothing"), 0);
-  EXPECT_EQ(fs_->OpenAppend(dir_.File("no\\such\\dir.txt"), error), nullptr);
-  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
 }
 
 // Another run that appends to the report, started in a thread: whether it has finished.
@@ -176,34 +141,11 @@ TEST_F(Win32FileSystemTest, AReportIsLockedWhileItIsOpen) {
   EXPECT_EQ(dir_.Read("locked.txt"), "appended\r\nappended\r\n");
 }
 
-TEST_F(Win32FileSystemTest, ARunWaitingForTheLockFindsTheFileThatReplacedTheOldOne) {
-  dir_.Write("shared.txt", "old\r\n");
-  int error = 0;
-  auto replacement = fs_->Replace(dir_.File("shared.txt"), error);
-  ASSERT_NE(replacement, nullptr);
-  {
-    const OtherRun other(dir_.File("shared.txt"));
-    EXPECT_TRUE(other.WaitsAWhile());
-    EXPECT_EQ(replacement->Write("new\r\n"), 0);
-    EXPECT_EQ(replacement->Close(), 0);
-  }
-  EXPECT_EQ(dir_.Read("shared.txt"), "new\r\nappended\r\n");
-  EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"shared.txt"});
-}
-
-TEST_F(Win32FileSystemTest, ReplacedReportFiles) {
+TEST_F(Win32FileSystemTest, AReplacementKeepsTheAttributesAndTheCaseOfTheName) {
   dir_.Write("old.txt", "old");
   ASSERT_TRUE(::SetFileAttributesA(dir_.File("old.txt").c_str(),
                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   int error = 0;
-  {
-    auto file = fs_->Replace(dir_.File("old.txt"), error);
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->IsRegular());
-    EXPECT_EQ(file->Write("new"), 0);
-    EXPECT_EQ(dir_.Read("old.txt"), "old");  // until it is closed
-  }
-  EXPECT_EQ(dir_.Read("old.txt"), "old");  // dropped unclosed: nothing changes
   auto file = fs_->Replace(dir_.File("OLD.TXT"), error);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Write("new"), 0);
@@ -213,23 +155,11 @@ TEST_F(Win32FileSystemTest, ReplacedReportFiles) {
                 (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
             DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE});
   file.reset();
-  file = fs_->Replace(dir_.File("fresh.txt"), error);  // a missing file is created
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Close(), 0);
-  EXPECT_EQ(dir_.Read("fresh.txt"), "");
-  file.reset();
-  // No new file is left behind.
-  EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"fresh.txt", "old.txt"}));
-
+  EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"old.txt"});
   auto device = fs_->Replace("NUL", error);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->IsRegular());
   EXPECT_EQ(device->Write("into nothing"), 0);
-  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("folder")));
-  EXPECT_EQ(fs_->Replace(dir_.File("folder"), error), nullptr);
-  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
-  EXPECT_EQ(fs_->Replace(dir_.File("no\\such\\dir.txt"), error), nullptr);
-  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
 }
 
 // A program that reads the report without letting it be deleted or renamed, as many do:

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace talvek {
 namespace {
@@ -98,12 +99,36 @@ std::string MemoryFileSystem::Full(const std::string& path) const {
   return full;
 }
 
+std::map<std::string, std::string>::iterator MemoryFileSystem::Find(const std::string& path) {
+  const std::string full = Full(path);
+  auto exact = files.find(full);
+  if (exact != files.end()) return exact;
+  const size_t slash = full.rfind('/');
+  const std::string dir = full.substr(0, slash + 1);
+  const std::string name = full.substr(slash + 1);
+  if (name.empty()) return files.end();
+  const auto same = [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == lower(b);
+  };
+  for (auto it = files.lower_bound(dir); it != files.end() && it->first.starts_with(dir); ++it) {
+    const std::string_view entry = std::string_view(it->first).substr(dir.size());
+    if (std::equal(entry.begin(), entry.end(), name.begin(), name.end(), same)) return it;
+  }
+  return files.end();
+}
+
 bool MemoryFileSystem::Identify(const std::string& path, FileId& id) {
   std::string full = Full(path);
   while (full.size() > 1 && (full.back() == '/' || full.back() == '\\')) full.pop_back();
+  const auto file = Find(full);
+  if (file != files.end()) {
+    id = {1, std::hash<std::string>{}(file->first)};
+    return true;
+  }
   const uint64_t index = std::hash<std::string>{}(full);
-  if (files.count(full) != 0) {
-    id = {1, index};
+  if (directories.count(full) != 0) {
+    id = {2, index};
     return true;
   }
   for (const char separator : {'/', '\\'}) {
@@ -120,7 +145,7 @@ bool MemoryFileSystem::Identify(const std::string& path, FileId& id) {
 bool MemoryFileSystem::IsDirectory(const std::string& path) {
   std::string dir = Full(path);
   if (dir.empty() || dir.back() != '/') dir += '/';
-  if (dir == "/") return true;
+  if (dir == "/" || directories.count(dir.substr(0, dir.size() - 1)) != 0) return true;
   const auto it = files.lower_bound(dir);
   return it != files.end() && it->first.compare(0, dir.size(), dir) == 0;
 }
@@ -130,9 +155,9 @@ std::string MemoryFileSystem::ErrorText(int error) {
 }
 
 std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, int& error) {
-  const auto it = files.find(Full(path));
+  const auto it = Find(path);
   if (it == files.end()) {
-    error = ENOENT;
+    error = IsDirectory(path) ? EISDIR : ENOENT;
     return nullptr;
   }
   return std::make_unique<MemoryReadFile>(it->second, *this);
@@ -140,6 +165,10 @@ std::unique_ptr<ReadFile> MemoryFileSystem::OpenRead(const std::string& path, in
 
 std::unique_ptr<ReportFile> MemoryFileSystem::OpenAppend(const std::string& path, int& error) {
   const std::string full = Full(path);
+  if (IsDirectory(full)) {
+    error = EISDIR;
+    return nullptr;
+  }
   if (open_report_error != 0 && files.count(full) != 0) {
     error = open_report_error;
     return nullptr;
@@ -149,6 +178,10 @@ std::unique_ptr<ReportFile> MemoryFileSystem::OpenAppend(const std::string& path
 
 std::unique_ptr<ReportFile> MemoryFileSystem::Replace(const std::string& path, int& error) {
   const std::string full = Full(path);
+  if (IsDirectory(full)) {
+    error = EISDIR;
+    return nullptr;
+  }
   if (open_report_error != 0 && files.count(full) != 0) {
     error = open_report_error;
     return nullptr;

@@ -5,21 +5,24 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/file_system.h"
 
 namespace talvek {
 
-// Relative paths are taken from current_directory.
+// Relative paths are taken from current_directory. As on the host, the last component of a
+// file's name matches in any letter case when no file has it as it stands: the first match by
+// bytes.
 class MemoryFileSystem : public FileSystem {
  public:
-  bool IsFile(const std::string& path) override { return files.count(Full(path)) != 0; }
+  bool IsFile(const std::string& path) override { return Find(path) != files.end(); }
   std::unique_ptr<ReadFile> OpenRead(const std::string& path, int& error) override;
   // A file is known by its name, a directory by the names of the files in it.
   bool Identify(const std::string& path, FileId& id) override;
   std::string CurrentDirectory() override { return current_directory; }
-  // The root, and every directory that holds one of the files.
+  // The root, every directory that holds one of the files, and those made empty.
   bool IsDirectory(const std::string& path) override;
   std::string ErrorText(int error) override;
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override;
@@ -29,6 +32,7 @@ class MemoryFileSystem : public FileSystem {
   std::string& File(const std::string& path) { return files[Full(path)]; }
 
   std::map<std::string, std::string> files;
+  std::set<std::string> directories;  // made empty, without a "/" at the end
   std::string current_directory = "/work";
   // Faults: reads that reach this offset fail with read_error; writes fail with write_error
   // once the file would grow beyond write_limit bytes; Close fails with close_error.
@@ -48,6 +52,7 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   std::string Full(const std::string& path) const;
+  std::map<std::string, std::string>::iterator Find(const std::string& path);
 };
 
 }  // namespace talvek
