@@ -36,8 +36,9 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
     string(REGEX MATCH "^[^/]+" target_layer "${header}")
     if(header STREQUAL target_layer)
-      # A header without a folder: only the tools' ALLFIX writer, and only in tests.
-      if(NOT (is_test AND header STREQUAL "allfix_writer.h"))
+      # A header without a folder: only the tools' ALLFIX writer, and only in tests and the
+      # test library.
+      if(NOT ((is_test OR layer STREQUAL "testing") AND header STREQUAL "allfix_writer.h"))
         string(APPEND faults "${source}: includes \"${header}\", which is in no layer\n")
       endif()
     elseif(NOT target_layer IN_LIST allowed)

@@ -9,7 +9,9 @@
 #include "allfix_writer.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
+#include "testing/day.h"
 #include "testing/exit_code.h"
+#include "testing/history_entry.h"
 #include "testing/memory_file_system.h"
 #include "testing/string_console.h"
 #include "testing/temp_dir.h"
@@ -27,26 +29,6 @@ void PrintTo(const Flow& flow, std::ostream* out) {
 namespace {
 
 namespace aw = allfix_writer;
-
-aw::Address A(const char* text) {
-  return *aw::ParseAddress(text);
-}
-
-aw::HistoryEntry Entry(const std::string& area, aw::Date date, uint32_t bytes, const char* origin,
-                       std::vector<const char*> destinations = {}) {
-  aw::HistoryEntry entry;
-  entry.area = area;
-  entry.date_time = aw::PackDateTime(date, 12, 0, 0);
-  entry.file = "FILE.ZIP";
-  entry.size_bytes = bytes;
-  entry.origin = A(origin);
-  for (const char* d : destinations) entry.destinations.push_back(A(d));
-  return entry;
-}
-
-DayNumber D(int day, int month, int year) {
-  return DateToDayNumber(day, month, year);
-}
 
 class HistoryReaderTest : public ::testing::Test {
  protected:

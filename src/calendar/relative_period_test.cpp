@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/day.h"
 #include "testing/fixed_clock.h"
 
 namespace talvek {
 namespace {
-
-DayNumber D(int day, int month, int year) {
-  return DateToDayNumber(day, month, year);
-}
 
 TEST(RelativePeriodTest, WeeksStartOnMonday) {
   FixedClock clock({5, 3, 1995});  // a Sunday

@@ -9,6 +9,7 @@
 #include "base/target_traits.h"
 #include "calendar/text_utils.h"
 #include "driver/option_table.h"
+#include "testing/day.h"
 #include "testing/exit_code.h"
 #include "testing/fixed_clock.h"
 #include "testing/map_environment.h"
@@ -18,10 +19,6 @@
 
 namespace talvek {
 namespace {
-
-DayNumber D(int day, int month, int year) {
-  return DateToDayNumber(day, month, year);
-}
 
 class CommandLineTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "base/target_traits.h"
 #include "driver/build_info.h"
 #include "driver/help_text.h"
+#include "testing/banner.h"
 #include "testing/in_process_run.h"
 #include "testing/temp_dir.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 namespace aw = allfix_writer;
 
-// The banner and the usage text with the line end of the target's console.
-std::string Banner(const std::string& end) {
-  return "TALVEK v." + std::string(Traits().version_tag) + " " + std::string(Attribution()) + end;
-}
-
+// The usage text with the line end of the target's console.
 std::string Usage(const std::string& end) {
   const char* lines[] = {
       "TALVEK [/D...] [/P...] [/O] [OutputFileName]",

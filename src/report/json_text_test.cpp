@@ -44,6 +44,25 @@ TEST(JsonTextTest, StringsAreWrittenInAsciiWithEscapes) {
   for (const auto& c : cases) EXPECT_EQ(StringLine(c.bytes), c.written + "\n") << c.written;
 }
 
+// Each control byte takes six characters: a name of them needs six times its length, in a
+// value as in the label of a row.
+TEST(JsonTextTest, LongStringsOfEscapesGetTheirRoom) {
+  std::string escaped;
+  for (int i = 0; i < 1000; ++i) escaped += "\\u0001";
+  const std::string bytes(1000, '\x01');
+  EXPECT_EQ(StringLine(bytes), "\"" + escaped + "\"\n");
+  JsonText json;
+  json.BeginArray();
+  json.String("first");
+  {
+    JsonText::Row row(json, bytes.size(), 1);
+    row.Label(bytes);
+    row.Integer(7);
+  }
+  json.EndArray();
+  EXPECT_EQ(json.TakeLine(), "[\"first\",[\"" + escaped + "\",7]]\n");
+}
+
 TEST(JsonTextTest, EveryByteComesBackAsItWas) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);

@@ -3,6 +3,7 @@
 // end as the build's target ends them, and the system's texts are its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -204,9 +205,10 @@ TEST_F(EndToEndTest, IsoDatesAndRollingPeriods) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       const std::time_t now = std::time(nullptr);
       const std::tm local = *std::localtime(&now);
-      const DayNumber today = DateToDayNumber(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-      const std::string dates = "-D" + FormatDate("dd-mm-yyyy", today - days) + "," +
-                                FormatDate("dd-mm-yyyy", today - 1);
+      const DayNumber today =
+          DateToDayNumber(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+      const std::string dates =
+          "-D" + FormatDate("dd-mm-yyyy", today - days) + "," + FormatDate("dd-mm-yyyy", today - 1);
       const std::string expected = ReferenceReport({P(), dates});
       r = RunTalvek({P(), param});
       const std::time_t later = std::time(nullptr);
@@ -284,10 +286,11 @@ TEST_F(EndToEndTest, OutputInAMissingDirectory) {
   const std::string report = out_.File("no/such/talvek.rep");
   Result r = RunTalvek({P(), ReportArg(report)});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err,
-            Banner() + ConsoleLines("Found unknown fileecho: UNLISTED\nCan't create output file. Error=" +
-                         std::to_string(kMissingDirectoryError) + "\ntalvek: " + report + ": " +
-                         SystemErrorText(kMissingDirectoryError) + "\n"));
+  EXPECT_EQ(
+      r.err,
+      Banner() + ConsoleLines("Found unknown fileecho: UNLISTED\nCan't create output file. Error=" +
+                              std::to_string(kMissingDirectoryError) + "\ntalvek: " + report +
+                              ": " + SystemErrorText(kMissingDirectoryError) + "\n"));
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(std::filesystem::exists(report));
 }
@@ -318,6 +321,65 @@ TEST_F(EndToEndTest, ExitCodesOfTheFrame) {
     ASSERT_GE(r.err.size(), tail.size());
     EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << c.args[0];
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// Only the data directory's own names are refused: a report named like a data file elsewhere
+// is written, also where that directory exists.
+TEST_F(EndToEndTest, AReportNamedLikeADataFileInAnotherDirectory) {
+  MakeData("october.script");
+  for (const char* name : {"fareas.fix", "STATFILE.FIX"}) {
+    const std::string report = out_.File(name);
+    Result r = RunTalvek({P(), "/D14-10-94,31-10-94", ReportArg(report)});
+    EXPECT_EQ(r.exit_code, 0) << name << r.err;
+    EXPECT_EQ(ReadFileBytes(report), Expected("october.rep")) << name;
+  }
+}
+
+// One message for each of 3,000 unknown file echoes: more than the console keeps before it
+// writes, in order and whole.
+TEST_F(EndToEndTest, ThousandsOfUnknownEchoesAreEachAnnounced) {
+  std::vector<aw::HistoryEntry> entries;
+  std::string announced;
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "UNKNOWN%04d", i);
+    entries.push_back(Entry(name, {1, 6, 1995}, 1024, aw::Address{2, 5020, 100, 0}));
+    announced += ConsoleLines(std::string("Found unknown fileecho: ") + name + "\n");
+  }
+  std::string error;
+  ASSERT_TRUE(aw::WriteDataDirectory(data_.path(), {"KNOWN"}, aw::kRecord431, entries, error))
+      << error;
+  Result r = RunTalvek({P(), ReportArg(out_.File("talvek.rep"))});
+  EXPECT_EQ(r.exit_code, 0);
+  const size_t first = r.err.find(ConsoleLines("Found unknown fileecho: UNKNOWN0000\n"));
+  ASSERT_NE(first, std::string::npos) << r.err.substr(0, 500);
+  EXPECT_TRUE(r.err.compare(first, announced.size(), announced) == 0);
+  EXPECT_NE(r.err.find("Read history info Complete.", first + announced.size()), std::string::npos);
+}
+
+// Dates 64 years apart differ only in the highest bit of their packed form: each entry is
+// counted by its own date, whichever date came before it.
+TEST_F(EndToEndTest, EntriesOfDatesThatDifferInTheHighestBitOnly) {
+  const auto entry = [](aw::Date date) {
+    return Entry("KNOWN", date, 4096, aw::Address{2, 5020, 100, 0}, {aw::Address{2, 5020, 1, 0}});
+  };
+  const aw::Date y1994{14, 10, 1994};
+  const aw::Date y2058{14, 10, 2058};
+  std::string error;
+  ASSERT_TRUE(aw::WriteDataDirectory(data_.path(), {"KNOWN"}, aw::kRecord431,
+                                     {entry(y1994), entry(y2058), entry(y1994)}, error));
+  // The same entries, each year's alone.
+  const TempDir only_2058;
+  const TempDir only_1994;
+  ASSERT_TRUE(
+      aw::WriteDataDirectory(only_2058.path(), {"KNOWN"}, aw::kRecord431, {entry(y2058)}, error));
+  ASSERT_TRUE(aw::WriteDataDirectory(only_1994.path(), {"KNOWN"}, aw::kRecord431,
+                                     {entry(y1994), entry(y1994)}, error));
+  for (const auto& [interval, alone] : {std::pair{"/D01-01-2058,31-12-2058", &only_2058},
+                                        std::pair{"/D01-01-1994,31-12-1994", &only_1994}}) {
+    EXPECT_EQ(ReferenceReport({P(), interval}), ReferenceReport({"-P" + alone->path(), interval}))
+        << interval;
   }
 }
 

@@ -14,15 +14,11 @@
 #include "base/target_traits.h"
 #include "driver/build_info.h"
 #include "run_talvek.h"
+#include "testing/banner.h"
+#include "testing/history_entry.h"
 #include "testing/temp_dir.h"
 
 namespace talvek {
-
-// The banner line, ended as the build's console ends it unless told otherwise.
-inline std::string Banner(std::string_view end = Traits().console_line_end) {
-  return "TALVEK v." + std::string(Traits().version_tag) + " " + std::string(Attribution()) +
-         std::string(end);
-}
 
 // The data files of cases/october.script in the directory.
 inline void WriteOctoberData(const std::string& dir) {
@@ -88,15 +84,9 @@ class EndToEndTest : public ::testing::Test {
 
 namespace aw = allfix_writer;
 
+// A file of NEWFILES from 2:5020/100.
 inline aw::HistoryEntry Entry(aw::Date date, std::vector<aw::Address> destinations = {}) {
-  aw::HistoryEntry entry;
-  entry.area = "NEWFILES";
-  entry.date_time = aw::PackDateTime(date, 12, 0, 0);
-  entry.file = "FILE.ZIP";
-  entry.size_bytes = 4096;
-  entry.origin = {2, 5020, 100, 0};
-  entry.destinations = std::move(destinations);
-  return entry;
+  return Entry("NEWFILES", date, 4096, aw::Address{2, 5020, 100, 0}, std::move(destinations));
 }
 
 class FaultTest : public ::testing::Test {

@@ -244,6 +244,21 @@ TEST_F(FaultTest, ReadOnlyDataIsReadAndLeftAsItWas) {
   }
 }
 
+// A report its user may not write is not replaced either, though its directory may be written.
+TEST_F(FaultTest, AReadOnlyReportIsNotReplaced) {
+  std::ofstream(Report(), std::ios::binary) << "old\r\n";
+  ASSERT_EQ(::chmod(Report().c_str(), 0444), 0);
+  ChildOptions options;
+  options.unprivileged = true;  // as root, the permissions would not hold
+  const RunResult r = Run(options, {"-O"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("Error=13"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(Report()), "old\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST_F(FaultTest, MemoryRunsOut) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and ends the process "

@@ -8,6 +8,7 @@
 
 #include "allfix_writer.h"
 #include "run_talvek.h"
+#include "testing/history_entry.h"
 #include "testing/temp_dir.h"
 
 namespace talvek {
@@ -20,8 +21,7 @@ constexpr const char* kYear = "/D01-01-2020,31-12-2020";
 
 aw::HistoryEntry Transfer(const std::string& area, uint32_t bytes, aw::Address origin,
                           std::vector<aw::Address> destinations) {
-  return {area,   aw::PackDateTime(kDay, 12, 0, 0), "FILE.ZIP", bytes,
-          origin, std::move(destinations)};
+  return Entry(area, kDay, bytes, origin, std::move(destinations));
 }
 
 class WideFiguresTest : public ::testing::Test {

@@ -161,8 +161,9 @@ TEST_F(EndToEndTest, AnAppendThatFailsHalfWayLeavesTheOldReport) {
 }
 
 TEST_F(EndToEndTest, OnATerminalProgressShowsAndBothStreamsKeepTheirOrder) {
-  GTEST_SKIP() << "Windows has no pseudo-terminal; that a console window counts as one is "
-                  "Win32ConsoleTest.OnlyAConsoleIsATerminal";
+  GTEST_SKIP() << "Windows has no pseudo-terminal; that a console window counts as one and NUL "
+                  "does not is Win32ConsoleTest.AConsoleWindowIsATerminal and "
+                  "Win32ConsoleTest.NulIsNoTerminal";
 }
 
 TEST_F(EndToEndTest, AbsolutePathsByTheirFirstDirectory) {
