@@ -10,7 +10,11 @@ foreach(page IN LISTS pages)
     COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 ${MAN} --warnings -E UTF-8 -l ${page}
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
   if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "${page}: man --warnings (exit status ${status}):\n${warnings}")
+    # A status line as it stands: CMake wraps an error's text at its width, and the system's
+    # warning names the page by its whole path, however long.
+    get_filename_component(name "${page}" NAME)
+    message(STATUS "${name}: man --warnings (exit status ${status}):\n${warnings}")
+    message(FATAL_ERROR "${name} does not render without a warning")
   endif()
   execute_process(COMMAND ${LEXGROG} ${page} RESULT_VARIABLE status OUTPUT_VARIABLE whatis
     ERROR_VARIABLE whatis)

@@ -21,8 +21,9 @@ fail() {
 }
 # The trailer's build time and the tag differ from build to build.
 same_build_time() { sed -E "s/^(TALVEK v\.[^ ]+ )[0-9-]+ [0-9:]+/\1BUILDTIME/" "$@"; }
+# And the JSON report says when it was made.
 same_json_build() {
-  sed -E 's/"version":"[^"]*","build_time":"[^"]*"/"version":"TAG","build_time":"BUILDTIME"/' "$@"
+  sed -E 's/"version":"[^"]*","build_time":"[^"]*"/"version":"TAG","build_time":"BUILDTIME"/; s/,"made":"[^"]*"//' "$@"
 }
 
 work=$(mktemp -d)

@@ -1,8 +1,12 @@
-#!/bin/sh
+#!/bin/bash
 # Runs a Windows program under wine: wine-run.sh ARCH PREFIX PROGRAM [ARGUMENTS...], where ARCH
 # is win64 or win32 and PREFIX the wine prefix to use, made here on first use. The test runs
 # start and stop a persistent wineserver with --start-server and --stop-server in place of the
 # program: without one, every program start costs half a second or more.
+#
+# On a loaded machine wine now and then fails to start the program at all ("ShellExecuteEx
+# failed: Internal error."), which says nothing about the program: the start is tried again,
+# up to three times, with a line on standard error each time.
 set -eu
 arch=$1
 prefix=$(realpath -m "$2")  # wine takes no relative prefix
@@ -35,6 +39,19 @@ case "${1-}" in
     wineserver -w
     ;;
   *)
-    exec wine "$@"
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    for attempt in 1 2 3; do
+      # Standard error goes through as it comes, and is kept to tell a failed start.
+      set +e
+      { wine "$@" 2>&1 1>&3 3>&- | tee "$log" >&2; } 3>&1
+      status=${PIPESTATUS[0]}
+      set -e
+      if [ "$status" -eq 0 ] || ! grep -q 'ShellExecuteEx failed' "$log" || [ "$attempt" -eq 3 ]; then
+        exit "$status"
+      fi
+      echo "wine-run.sh: wine did not start $1 (attempt $attempt of 3); starting it again" >&2
+      sleep 1
+    done
     ;;
 esac
