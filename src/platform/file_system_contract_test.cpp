@@ -79,7 +79,8 @@ std::optional<std::string> AnyCaseDirectory(const std::string& dir, const std::s
     return s;
   };
   std::error_code error;
-  if (std::filesystem::is_directory(dir + name, error)) return dir + name;
+  // With a "/" after it, as "C:" is the current directory of drive C and "C:/" its root.
+  if (std::filesystem::is_directory(dir + name + "/", error)) return dir + name;
   for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
     const std::string found = entry.path().filename().string();
     if (lower(found) == lower(name) && entry.is_directory()) return dir + found;

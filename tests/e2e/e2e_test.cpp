@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "base/target_traits.h"
 #include "calendar/date_picture.h"
@@ -380,6 +381,26 @@ TEST_F(EndToEndTest, EntriesOfDatesThatDifferInTheHighestBitOnly) {
                                         std::pair{"/D01-01-1994,31-12-1994", &only_1994}}) {
     EXPECT_EQ(ReferenceReport({P(), interval}), ReferenceReport({"-P" + alone->path(), interval}))
         << interval;
+  }
+}
+
+// The history's name field holds up to 12 characters: names that differ only in the last
+// one are two file echoes, known or not.
+TEST_F(EndToEndTest, NamesThatDifferOnlyInTheirTwelfthCharacter) {
+  const char* const names[] = {"ABCDEFGHIJK1", "ABCDEFGHIJK2", "ABCDEFGHIJK3", "ABCDEFGHIJK4"};
+  std::vector<aw::HistoryEntry> entries;
+  for (const char* name : names) {
+    entries.push_back(Entry(name, {1, 6, 1995}, 1024, aw::Address{2, 5020, 100, 0}));
+  }
+  std::string error;
+  ASSERT_TRUE(
+      aw::WriteDataDirectory(data_.path(), {names[0], names[1]}, aw::kRecord431, entries, error));
+  const std::string report = ReferenceReport({P()});
+  for (const char* name : names) {
+    // Each has its one import: half of those of its table, the known or the unknown.
+    EXPECT_TRUE(std::regex_search(report, std::regex(std::string(name) + " +1  50\\.0")))
+        << name << "\n"
+        << report;
   }
 }
 
