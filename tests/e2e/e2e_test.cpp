@@ -355,8 +355,7 @@ TEST_F(EndToEndTest, ThousandsOfUnknownEchoesAreEachAnnounced) {
   EXPECT_EQ(r.exit_code, 0);
   const size_t first = r.err.find(ConsoleLines("Found unknown fileecho: UNKNOWN0000\n"));
   ASSERT_NE(first, std::string::npos) << r.err.substr(0, 500);
-  EXPECT_TRUE(r.err.compare(first, announced.size(), announced) == 0);
-  EXPECT_NE(r.err.find("Read history info Complete.", first + announced.size()), std::string::npos);
+  EXPECT_TRUE(r.err.substr(first) == announced);  // the last messages of the run
 }
 
 // Dates 64 years apart differ only in the highest bit of their packed form: each entry is
