@@ -18,12 +18,17 @@ namespace talvek {
 enum class Side : uint8_t { kImports, kExports };
 enum class Measure : uint8_t { kCount, kKilobytes, kBytes };
 
+// The text column of a figure that the text does not show. A null pointer would do, but
+// GCC's UndefinedBehaviorSanitizer makes a test of a pointer for null no constant expression.
+inline constexpr Column kNotInText{};
+
 struct FigureColumn {
   Side side = Side::kImports;
   Measure measure = Measure::kCount;
   bool share = false;              // its share of the table's total instead of the figure
   std::string_view json_key = {};  // a row's column, and the total's member
-  const Column* text = nullptr;    // null where the text does not show it
+  const Column* text = &kNotInText;
+  constexpr bool InText() const { return text->width != 0; }
 };
 
 inline constexpr std::array<FigureColumn, 10> kFigures = {{
@@ -58,7 +63,7 @@ namespace figure_columns_internal {
 
 constexpr size_t TextCount() {
   size_t n = 0;
-  for (const FigureColumn& f : kFigures) n += f.text != nullptr ? 1 : 0;
+  for (const FigureColumn& f : kFigures) n += f.InText() ? 1 : 0;
   return n;
 }
 
@@ -66,7 +71,7 @@ constexpr std::array<Column, TextCount()> TextColumns() {
   std::array<Column, TextCount()> columns{};
   size_t i = 0;
   for (const FigureColumn& f : kFigures) {
-    if (f.text != nullptr) columns[i++] = *f.text;
+    if (f.InText()) columns[i++] = *f.text;
   }
   return columns;
 }
