@@ -31,8 +31,9 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
     EXPECT_EQ(r.exit_code, 2) << c.length;
     const std::string progress = kChildLimits ? std::string(c.progress) : std::string();
     EXPECT_EQ(kChildLimits ? r.terminal : r.err,
-              Banner() + (kChildLimits ? "Read areas list 0%\r" : "") +
-                  ConsoleLines("Read areas list Complete.\n") + progress +
+              Banner() +
+                  (kChildLimits ? "Read areas list 0%\rRead areas list Complete.\n" : "") +
+                  progress +
                   ConsoleLines("Error in stream. Code: -3 Info: 0\ntalvek: " +
                                data_.File("STATFILE.FIX") + ": unexpected end of file\n"))
         << c.length;
