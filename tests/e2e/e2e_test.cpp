@@ -204,9 +204,10 @@ TEST_F(EndToEndTest, IsoDatesAndRollingPeriods) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       const std::time_t now = std::time(nullptr);
       const std::tm local = *std::localtime(&now);
-      const DayNumber today = DateToDayNumber(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-      const std::string dates = "-D" + FormatDate("dd-mm-yyyy", today - days) + "," +
-                                FormatDate("dd-mm-yyyy", today - 1);
+      const DayNumber today =
+          DateToDayNumber(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+      const std::string dates =
+          "-D" + FormatDate("dd-mm-yyyy", today - days) + "," + FormatDate("dd-mm-yyyy", today - 1);
       const std::string expected = ReferenceReport({P(), dates});
       r = RunTalvek({P(), param});
       const std::time_t later = std::time(nullptr);
@@ -284,10 +285,11 @@ TEST_F(EndToEndTest, OutputInAMissingDirectory) {
   const std::string report = out_.File("no/such/talvek.rep");
   Result r = RunTalvek({P(), ReportArg(report)});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err,
-            Banner() + ConsoleLines("Found unknown fileecho: UNLISTED\nCan't create output file. Error=" +
-                         std::to_string(kMissingDirectoryError) + "\ntalvek: " + report + ": " +
-                         SystemErrorText(kMissingDirectoryError) + "\n"));
+  EXPECT_EQ(
+      r.err,
+      Banner() + ConsoleLines("Found unknown fileecho: UNLISTED\nCan't create output file. Error=" +
+                              std::to_string(kMissingDirectoryError) + "\ntalvek: " + report +
+                              ": " + SystemErrorText(kMissingDirectoryError) + "\n"));
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(std::filesystem::exists(report));
 }
