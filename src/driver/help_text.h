@@ -20,8 +20,8 @@ std::string BannerLine();
 // The 19 lines of the usage text, exactly as the DOS programs print them.
 std::span<const std::string_view> UsageLines();
 
-// The help of -h and --help in the style's own conventions, without line ends; empty for
-// HelpStyle::kUsage, whose --help prints the usage text instead.
+// The help of -h, --help, ?, /? and -? in the style's own conventions, without line ends;
+// empty for HelpStyle::kUsage, whose "?" and --help print the usage text instead.
 std::vector<std::string_view> HelpLines(HelpStyle style);
 
 }  // namespace talvek

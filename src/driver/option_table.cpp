@@ -1,7 +1,5 @@
 #include "driver/option_table.h"
 
-#include <array>
-
 #include "calendar/interval.h"
 #include "calendar/text_utils.h"
 
@@ -77,8 +75,9 @@ using V = OptionValue;
 constexpr bool TargetTraits::*kEveryTarget = nullptr;
 constexpr bool TargetTraits::*kToday = &TargetTraits::options_need_prefix;
 
+// A new option is one row, and its action above or in a unit of its own.
 // clang-format off
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr OptionSpec kOptions[] = {
     {P::kLetter,       "D",       V::kJoined, kEveryTarget,              Interval},
     {P::kLetter,       "P",       V::kJoined, kEveryTarget,              Directory},
     {P::kLetter,       "O",       V::kNone,   kEveryTarget,              Overwrite},
@@ -91,7 +90,7 @@ constexpr std::array<OptionSpec, 12> kOptions = {{
     {P::kDoubleDash,   "quiet",   V::kNone,   kToday,                    Quiet},
     {P::kDash,         "v",       V::kNone,   kToday,                    Verbose},
     {P::kDoubleDash,   "verbose", V::kNone,   kToday,                    Verbose},
-}};
+};
 // clang-format on
 
 bool Available(const OptionSpec& spec) {

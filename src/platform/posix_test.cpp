@@ -436,5 +436,31 @@ TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead
   }
 }
 
+// Where nobody watches, the banner waits for the first error: the handler of the failed read
+// writes it first.
+TEST(PosixMappedFileTest, AFailedReadWritesTheBannerKeptBack) {
+  const ScopedTraits traits(*FindTarget("Linux"));
+  TempDir dir;
+  dir.Write("big", std::string(3 * 65536, 'x'));
+  std::string output;
+  const int code = RunInChild(
+      [&] {
+        auto host = MakeHostPlatform(0, nullptr);
+        Console& console = host->platform().console;
+        console.Banner("TALVEK banner");
+        console.StatusLine("Read areas list Complete.");
+        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
+        stream.View(10);
+        ::truncate(dir.File("big").c_str(), 4096);
+        stream.Seek(70000);
+        const volatile uint8_t* gone = stream.View(1);
+        std::printf("%d", gone[0]);
+      },
+      output);
+  EXPECT_EQ(code, kExitIoError);
+  EXPECT_EQ(output, "TALVEK banner\nError in stream. Code: -3 Info: 0\ntalvek: " + dir.File("big") +
+                        ": unexpected end of file\n");
+}
+
 }  // namespace
 }  // namespace talvek

@@ -22,7 +22,8 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
   } cases[] = {{first_entry + aw::kEntrySize, "Read history info 0%\r"},
                {first_entry + 20, "Read history info 0%\r"},
                {aw::kEntrySize + 3, ""}};
-  // Where the progress shows: on a terminal, which only POSIX children have here.
+  // Where the progress and the status lines show: on a terminal, which only POSIX children
+  // have here.
   ChildOptions on_terminal;
   on_terminal.on_terminal = kChildLimits;
   for (const auto& c : cases) {
@@ -30,12 +31,14 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
     const RunResult r = Run(on_terminal);
     EXPECT_EQ(r.exit_code, 2) << c.length;
     const std::string progress = kChildLimits ? std::string(c.progress) : std::string();
-    EXPECT_EQ(kChildLimits ? r.terminal : r.err,
-              Banner() +
-                  (kChildLimits ? "Read areas list 0%\rRead areas list Complete.\n" : "") +
-                  progress +
-                  ConsoleLines("Error in stream. Code: -3 Info: 0\ntalvek: " +
-                               data_.File("STATFILE.FIX") + ": unexpected end of file\n"))
+    EXPECT_EQ(
+        kChildLimits ? r.terminal : r.err,
+        Banner() +
+            (kChildLimits ? "Read areas list 0%\r" + ConsoleLines("Read areas list Complete.\n")
+                          : "") +
+            progress +
+            ConsoleLines("Error in stream. Code: -3 Info: 0\ntalvek: " +
+                         data_.File("STATFILE.FIX") + ": unexpected end of file\n"))
         << c.length;
     EXPECT_FALSE(ReportExists());
   }
@@ -61,10 +64,11 @@ TEST_F(FaultTest, AreaListSizesThatFitNoFormat) {
     const RunResult r = Run();
     EXPECT_EQ(r.exit_code, 3) << size;
     // With the file, its size and the record sizes it could have had.
-    EXPECT_EQ(r.err, Banner() + ConsoleLines("Unknown version file FAREAS.FIX.\ntalvek: " +
-                                             NativePath(data_.File("FAREAS.FIX")) + ": " +
-                                             std::to_string(size) + (size == 1 ? " byte" : " bytes") +
-                                             ", not a multiple of 2535, 2539 or 2464\n"))
+    EXPECT_EQ(r.err,
+              Banner() + ConsoleLines("Unknown version file FAREAS.FIX.\ntalvek: " +
+                                      NativePath(data_.File("FAREAS.FIX")) + ": " +
+                                      std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                                      ", not a multiple of 2535, 2539 or 2464\n"))
         << size;
     EXPECT_FALSE(ReportExists());
   }

@@ -4,11 +4,10 @@
 // posix_fault_test.cpp). Every JSON a test here produces is validated against the schema.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -393,8 +392,8 @@ std::string WithoutMade(const std::string& json, std::time_t first, std::time_t 
       << made;
   EXPECT_EQ(z, 'Z') << made;
   // Days since 1970 of the civil date, as a UTC time needs no time zone.
-  const int64_t days = DateToDayNumber(t.tm_mday, t.tm_mon, t.tm_year) -
-                       DateToDayNumber(1, 1, 1970);
+  const int64_t days =
+      DateToDayNumber(t.tm_mday, t.tm_mon, t.tm_year) - DateToDayNumber(1, 1, 1970);
   const int64_t seconds = days * 86400 + t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
   EXPECT_GE(seconds, static_cast<int64_t>(first)) << made;
   EXPECT_LE(seconds, static_cast<int64_t>(last)) << made;

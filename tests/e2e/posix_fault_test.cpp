@@ -81,8 +81,7 @@ TEST_F(EndToEndTest, OnAUtf8TerminalTheReportIsShownInUtf8) {
 // An echo's name from the history never acts on the terminal: ESC [2J would clear the screen.
 TEST_F(EndToEndTest, NamesNeverReachATerminalAsControlCodes) {
   std::string error;
-  ASSERT_TRUE(aw::WriteDataDirectory(data_.path(), {"NEWFILES"}, aw::kRecord431,
-                                     {[] {
+  ASSERT_TRUE(aw::WriteDataDirectory(data_.path(), {"NEWFILES"}, aw::kRecord431, {[] {
                                        aw::HistoryEntry e = Entry({1, 6, 1995});
                                        e.area = "\x1b[2J";
                                        return e;

@@ -166,6 +166,19 @@ TEST_F(EndToEndTest, OnATerminalProgressShowsAndBothStreamsKeepTheirOrder) {
                   "Win32ConsoleTest.NulIsNoTerminal";
 }
 
+TEST_F(EndToEndTest, OnAUtf8TerminalTheReportIsShownInUtf8) {
+  GTEST_SKIP() << "Windows has no pseudo-terminal; a console window is one for "
+                  "Win32ConsoleTest.AConsoleWindowIsATerminal";
+}
+
+TEST_F(EndToEndTest, NamesNeverReachATerminalAsControlCodes) {
+  GTEST_SKIP() << "Windows has no pseudo-terminal; the names' text is StatAppTest's";
+}
+
+TEST_F(EndToEndTest, ACommandLineErrorOnATerminal) {
+  GTEST_SKIP() << "Windows has no pseudo-terminal; the errors' text is CommandLineErrors'";
+}
+
 TEST_F(EndToEndTest, AbsolutePathsByTheirFirstDirectory) {
   GTEST_SKIP() << "on Windows \"/\" starts an option: paths start with a drive or \"\\\"";
 }
