@@ -23,19 +23,22 @@ struct FigureColumn {
   Measure measure = Measure::kCount;
   bool share = false;              // its share of the table's total instead of the figure
   std::string_view json_key = {};  // a row's column, and the total's member
-  const Column* text = nullptr;    // null where the text does not show it
+  // Whether the text shows it, and in which column. A flag of its own: with the sanitizers,
+  // a column's address is no constant that can be compared with null.
+  bool in_text = false;
+  const Column* text = nullptr;
 };
 
 inline constexpr std::array<FigureColumn, 10> kFigures = {{
-    {Side::kImports, Measure::kCount, false, "import_count", &kImportCount},
-    {Side::kImports, Measure::kCount, true, "import_count_share", &kShare},
-    {Side::kImports, Measure::kKilobytes, false, "import_kilobytes", &kImportSize},
-    {Side::kImports, Measure::kKilobytes, true, "import_kilobytes_share", &kShare},
+    {Side::kImports, Measure::kCount, false, "import_count", true, &kImportCount},
+    {Side::kImports, Measure::kCount, true, "import_count_share", true, &kShare},
+    {Side::kImports, Measure::kKilobytes, false, "import_kilobytes", true, &kImportSize},
+    {Side::kImports, Measure::kKilobytes, true, "import_kilobytes_share", true, &kShare},
     {Side::kImports, Measure::kBytes, false, "import_bytes"},
-    {Side::kExports, Measure::kCount, false, "export_count", &kExportCount},
-    {Side::kExports, Measure::kCount, true, "export_count_share", &kShare},
-    {Side::kExports, Measure::kKilobytes, false, "export_kilobytes", &kExportSize},
-    {Side::kExports, Measure::kKilobytes, true, "export_kilobytes_share", &kShare},
+    {Side::kExports, Measure::kCount, false, "export_count", true, &kExportCount},
+    {Side::kExports, Measure::kCount, true, "export_count_share", true, &kShare},
+    {Side::kExports, Measure::kKilobytes, false, "export_kilobytes", true, &kExportSize},
+    {Side::kExports, Measure::kKilobytes, true, "export_kilobytes_share", true, &kShare},
     {Side::kExports, Measure::kBytes, false, "export_bytes"},
 }};
 
@@ -58,7 +61,7 @@ namespace figure_columns_internal {
 
 constexpr size_t TextCount() {
   size_t n = 0;
-  for (const FigureColumn& f : kFigures) n += f.text != nullptr ? 1 : 0;
+  for (const FigureColumn& f : kFigures) n += f.in_text ? 1 : 0;
   return n;
 }
 
@@ -66,7 +69,7 @@ constexpr std::array<Column, TextCount()> TextColumns() {
   std::array<Column, TextCount()> columns{};
   size_t i = 0;
   for (const FigureColumn& f : kFigures) {
-    if (f.text != nullptr) columns[i++] = *f.text;
+    if (f.in_text) columns[i++] = *f.text;
   }
   return columns;
 }

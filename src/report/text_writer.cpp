@@ -92,7 +92,7 @@ void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares,
                 std::index_sequence<kIndex...>) {
   const auto put = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
     constexpr FigureColumn kFigure = kFigures[kI];
-    if constexpr (kFigure.text == nullptr) {
+    if constexpr (!kFigure.in_text) {
       return;
     } else if constexpr (kFigure.share) {
       line.Tenths<*kFigures[kI].text>(ShareOf(kFigure, shares));
