@@ -22,7 +22,8 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
   } cases[] = {{first_entry + aw::kEntrySize, "Read history info 0%\r"},
                {first_entry + 20, "Read history info 0%\r"},
                {aw::kEntrySize + 3, ""}};
-  // Where the progress shows: on a terminal, which only POSIX children have here.
+  // Where the progress and the status lines show: on a terminal, which only POSIX children
+  // have here.
   ChildOptions on_terminal;
   on_terminal.on_terminal = kChildLimits;
   for (const auto& c : cases) {
@@ -32,7 +33,7 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
     const std::string progress = kChildLimits ? std::string(c.progress) : std::string();
     EXPECT_EQ(kChildLimits ? r.terminal : r.err,
               Banner() + (kChildLimits ? "Read areas list 0%\r" : "") +
-                  ConsoleLines("Read areas list Complete.\n") + progress +
+                  (kChildLimits ? ConsoleLines("Read areas list Complete.\n") : "") + progress +
                   ConsoleLines("Error in stream. Code: -3 Info: 0\ntalvek: " +
                                data_.File("STATFILE.FIX") + ": unexpected end of file\n"))
         << c.length;
