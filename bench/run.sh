@@ -11,7 +11,7 @@ args=()
 for a in "$@"; do args+=(--arg "$a"); done
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALVEK_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
-data=bench/data
+data=$PWD/bench/data  # rooted: the report is named "-" and its path, which only a rooted path keeps from being an option
 mkdir -p "$data"
 common=(--seed 42 --areas 2000 --systems 5000 --from 01-01-2015 --to 31-12-2024 --format 431)
 make_set() {  # name entries shape; a set left half-made is made anew
