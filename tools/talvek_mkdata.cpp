@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allfix_writer.h"
+#include "base/platform.h"
 #include "base/version.h"
 
 namespace {
@@ -210,6 +211,19 @@ int main(int argc, char** argv) {
     }
     return Fail(kExitRefused, "not replacing " + names + " (--force replaces them)");
   }
+  // Nothing is written through a link that another user may have planted in a shared
+  // directory, nor is anything removed there.
+  std::vector<std::string> written;
+  for (const char* name : kDataFiles)
+    written.push_back((std::filesystem::path(dir) / name).string());
+  std::vector<std::string> checked = written;
+  for (const auto& path : existing) checked.push_back(path.string());
+  for (const std::string& path : checked) {
+    if (const int error = talvek::RefusedLinkError(path)) {
+      return Fail(kExitRefused, path + ": " + talvek::MakeHostFileSystem()->ErrorText(error) +
+                                    " (a link of another user in a shared directory)");
+    }
+  }
   std::error_code made;
   if (!std::filesystem::create_directory(dir, made) && made) {
     return Fail(kExitFailed, dir + ": " + made.message());
@@ -219,6 +233,12 @@ int main(int argc, char** argv) {
     std::error_code error;
     if (!std::filesystem::remove(path, error)) {
       return Fail(kExitFailed, path.string() + ": " + error.message());
+    }
+  }
+  // Made new here, so that a link put in their place meanwhile is not written through.
+  for (const std::string& path : written) {
+    if (const int error = talvek::CreateNewFile(path)) {
+      return Fail(kExitFailed, path + ": " + talvek::MakeHostFileSystem()->ErrorText(error));
     }
   }
   std::string error;

@@ -32,6 +32,14 @@ class HostPlatform {
 std::unique_ptr<HostPlatform> MakeHostPlatform(int argc, char** argv);
 std::unique_ptr<FileSystem> MakeHostFileSystem();
 
+// For the tools that write files of their own. EACCES when the way to path leads through a
+// symbolic link that the report is never written through (one in a sticky, world-writable
+// directory that neither the user nor the directory's owner owns); otherwise 0.
+int RefusedLinkError(const std::string& path);
+// Creates an empty file that is not there yet, never through a link at its name; the
+// system's error otherwise. In a sticky directory nobody else can then put a link in its place.
+int CreateNewFile(const std::string& path);
+
 }  // namespace talvek
 
 #endif  // TALVEK_BASE_PLATFORM_H_

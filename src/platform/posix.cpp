@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "base/data_stream.h"
 #include "base/platform.h"
@@ -335,36 +337,135 @@ int LockExclusive(int fd) {
   return 0;
 }
 
+// Whether a symbolic link may be followed: in a sticky, world-writable directory only one that
+// the user or the directory's owner owns, since anyone else may have planted it there to make
+// the report land on a file of their choice. Linux's fs.protected_symlinks has the same rule,
+// but it is not on everywhere, and it never sees the links that the program follows itself.
+bool MayFollow(const struct stat& dir, const struct stat& link) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (dir.st_mode & kShared) != kShared || link.st_uid == ::geteuid() ||
+         link.st_uid == dir.st_uid;
+}
+
+// The directory that holds a report file, open, and the file's name there. Every step of
+// writing the report works on them, so that a name changed meanwhile cannot lead elsewhere.
+struct Place {
+  Place() = default;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  ~Place() {
+    if (dir >= 0) ::close(dir);
+  }
+  int dir = -1;
+  std::string name;
+  bool refused_link = false;  // Locate failed on a link that MayFollow refuses
+};
+
+constexpr int kMaxLinks = 40;
+
+// Pushes the components of path onto rest, the first one last; "." and empty ones are left out.
+void PushComponents(const std::string& path, std::vector<std::string>& rest) {
+  for (size_t end = path.size(); end > 0;) {
+    const size_t slash = path.rfind('/', end - 1);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin && path.compare(begin, end - begin, ".") != 0) {
+      rest.push_back(path.substr(begin, end - begin));
+    }
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+}
+
+int OpenDirectory(const char* path, int& dir) {
+  const int fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (dir >= 0) ::close(dir);
+  dir = fd;
+  return 0;
+}
+
+// Walks the path one component at a time, following each symbolic link itself (after the rule
+// of MayFollow, EACCES otherwise), as far as the directory of the file it names. A trailing
+// "/" stays on the name, so that opening it fails as it would have.
+int Locate(const std::string& path, Place& place) {
+  if (path.empty()) return ENOENT;
+  if (path.size() >= PATH_MAX) return ENAMETOOLONG;
+  std::vector<std::string> rest;
+  PushComponents(path, rest);
+  bool trailing_slash = path.back() == '/';
+  if (const int error = OpenDirectory(path[0] == '/' ? "/" : ".", place.dir)) return error;
+  if (rest.empty()) rest.push_back(".");
+  for (int links = 0;;) {
+    const std::string name = std::move(rest.back());
+    rest.pop_back();
+    const bool last = rest.empty();
+    const int fd = ::openat(place.dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      if (!last) return error;
+      // For the caller to create, or to fail on as it opens it.
+    } else if (!S_ISLNK(st.st_mode)) {
+      if (!last && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return ENOTDIR;
+      }
+      if (last) {
+        ::close(fd);
+      } else {
+        ::close(place.dir);
+        place.dir = fd;
+        continue;
+      }
+    } else {
+      struct stat dir;
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n =
+          ::fstat(place.dir, &dir) == 0 ? ::readlinkat(fd, "", target.data(), target.size()) : -1;
+      const int error = n < 0 ? errno : 0;
+      ::close(fd);
+      if (error != 0) return error;
+      if (++links > kMaxLinks) return ELOOP;
+      if (!MayFollow(dir, st)) {
+        place.refused_link = true;
+        return EACCES;
+      }
+      target.resize(static_cast<size_t>(n));
+      if (target.empty()) return ENOENT;
+      if (last) trailing_slash = trailing_slash || target.back() == '/';
+      if (target[0] == '/') {
+        if (const int open_error = OpenDirectory("/", place.dir)) return open_error;
+      }
+      const size_t before = rest.size();
+      PushComponents(target, rest);
+      if (rest.size() == before) rest.push_back(".");  // a link to "/" or "."
+      continue;
+    }
+    place.name = trailing_slash ? name + "/" : name;
+    return 0;
+  }
+}
+
+// The file that the path names, not following a last component that is a link: what Locate
+// found, unless the name has changed since.
+int StatPlace(const Place& place, struct stat& st) {
+  return ::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
 // Whether the open file is still the one the path names: while a run waited for the lock,
 // another may have put a new file in its place.
 bool StillNamedBy(int fd, const std::string& path) {
+  Place place;
   struct stat open_file;
   struct stat named;
-  return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+  return ::fstat(fd, &open_file) == 0 && Locate(path, place) == 0 && StatPlace(place, named) == 0 &&
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-// How often a run looks again for the file after it was replaced under the waiting lock.
+// How often a run looks again for the file after it was replaced under the waiting lock, or
+// after a link took its place.
 constexpr int kLockAttempts = 100;
-
-// The file a chain of symbolic links leads to, named by a path; the path itself when it names
-// no link. A dangling link leads to the file it would create.
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) break;
-    target.resize(static_cast<size_t>(n));
-    if (target.empty() || target[0] != '/') {
-      const size_t slash = path.rfind('/');
-      target.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    }
-    path = std::move(target);
-  }
-  return path;
-}
 
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
@@ -372,17 +473,42 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// A new file of a name that no other has, beside the report, for the replacement to be
+// written to.
+int CreateTemporary(int dir, std::string& name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = static_cast<uint64_t>(::getpid()) << 32 ^
+                          static_cast<uint64_t>(std::time(nullptr)) ^
+                          reinterpret_cast<uintptr_t>(&name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = ".talvek-";
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    const int fd =
+        ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // A new report in the directory of the one it replaces, renamed over it by Close. The former
 // file stays locked meanwhile, so that runs appending to it finish first, and those that wait
-// find the new file once it is in place.
+// find the new file once it is in place. Both names are taken in the directory that was
+// opened when the report was looked up, so that neither can lead elsewhere since.
 class PosixReplacement : public ReportFile {
  public:
-  PosixReplacement(int fd, std::string temp, std::string target, int former)
-      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), former_(former) {}
+  PosixReplacement(int fd, std::string temp, Place& place, int former)
+      : fd_(fd), temp_(std::move(temp)), former_(former) {
+    std::swap(place_.dir, place.dir);
+    place_.name = place.name;
+  }
   ~PosixReplacement() override {
     if (fd_ >= 0) {
       ::close(fd_);
-      ::unlink(temp_.c_str());
+      ::unlinkat(place_.dir, temp_.c_str(), 0);
     }
     if (former_ >= 0) ::close(former_);
   }
@@ -399,8 +525,10 @@ class PosixReplacement : public ReportFile {
     if (fd_ < 0) return 0;
     int error = ::close(fd_) == 0 ? 0 : errno;
     fd_ = -1;
-    if (error == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temp_.c_str());
+    if (error == 0 && ::renameat(place_.dir, temp_.c_str(), place_.dir, place_.name.c_str()) != 0) {
+      error = errno;
+    }
+    if (error != 0) ::unlinkat(place_.dir, temp_.c_str(), 0);
     if (former_ >= 0) ::close(former_);
     former_ = -1;
     return error;
@@ -409,7 +537,7 @@ class PosixReplacement : public ReportFile {
  private:
   int fd_;
   std::string temp_;
-  std::string target_;
+  Place place_;
   int former_;  // the file replaced, locked; -1 when there was none
 };
 
@@ -457,9 +585,15 @@ class PosixFileSystem : public FileSystem {
     // Where an end-of-file mark is cut before appending, the file's end is read back first.
     const int access = Traits().cut_eof_mark ? O_RDWR : O_WRONLY;
     for (int attempt = 1;; ++attempt) {
-      const int fd = ::open(name.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      Place place;
+      error = Locate(name, place);
+      if (error != 0) return nullptr;
+      const int fd = ::openat(place.dir, place.name.c_str(),
+                              access | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0) {
         error = errno;
+        // A link took the file's place since it was looked up.
+        if (error == ELOOP && attempt < kLockAttempts) continue;
         return nullptr;
       }
       struct stat st;
@@ -482,21 +616,29 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override {
-    const std::string target = FollowLinks(path);
+    const std::string& name = path;
     for (int attempt = 1;; ++attempt) {
+      Place place;
+      error = Locate(name, place);
+      if (error != 0) return nullptr;
       struct stat st;
       int former = -1;
       mode_t mode = 0666 & ~CurrentUmask();
-      if (::stat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-          error = errno;
-          return nullptr;
-        }
+      error = StatPlace(place, st);
+      if (error != 0) {
+        // A name that ends in "/" names a directory, which cannot be made here.
+        if (error != ENOENT || place.name.back() == '/') return nullptr;
+      } else if (S_ISLNK(st.st_mode)) {
+        // A link took the file's place since it was looked up.
+        error = ELOOP;
+        if (attempt < kLockAttempts) continue;
+        return nullptr;
       } else if (S_ISDIR(st.st_mode)) {
         error = EISDIR;
         return nullptr;
       } else if (!S_ISREG(st.st_mode)) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int fd =
+            ::openat(place.dir, place.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
           error = errno;
           return nullptr;
@@ -504,10 +646,11 @@ class PosixFileSystem : public FileSystem {
         return std::make_unique<PosixReportFile>(fd, -1);
       } else {
         // Opened for writing, so that a report the user may not write is not replaced either.
-        former = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        former = ::openat(place.dir, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         error = former < 0 ? errno : LockExclusive(former);
-        if (error == 0 && !StillNamedBy(former, target) && attempt < kLockAttempts) {
-          ::close(former);
+        if (((error == ELOOP && former < 0) || (error == 0 && !StillNamedBy(former, name))) &&
+            attempt < kLockAttempts) {
+          if (former >= 0) ::close(former);
           continue;
         }
         if (error == 0 && ::fstat(former, &st) != 0) error = errno;
@@ -517,17 +660,14 @@ class PosixFileSystem : public FileSystem {
         }
         mode = st.st_mode & 07777;
       }
-      const size_t slash = target.rfind('/');
-      std::string temp =
-          (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-          ".talvek-XXXXXX";
-      const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+      std::string temp;
+      const int fd = CreateTemporary(place.dir, temp);
       if (fd < 0) {
         error = errno;
         if (former >= 0) ::close(former);
         return nullptr;
       }
-      auto file = std::make_unique<PosixReplacement>(fd, temp, target, former);
+      auto file = std::make_unique<PosixReplacement>(fd, temp, place, former);
       if (former >= 0) {
         // The former owner and group where the user may give them (the superuser may),
         // otherwise the user's; before the mode, whose set-id bits chown would clear.
@@ -603,6 +743,21 @@ class PosixPlatform : public HostPlatform {
 };
 
 }  // namespace
+
+int RefusedLinkError(const std::string& path) {
+  Place place;
+  return Locate(path, place) != 0 && place.refused_link ? EACCES : 0;
+}
+
+int CreateNewFile(const std::string& path) {
+  Place place;
+  if (const int error = Locate(path, place)) return error;
+  const int fd = ::openat(place.dir, place.name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
 
 std::unique_ptr<FileSystem> MakeHostFileSystem() {
   auto host = std::make_unique<PosixFileSystem>();

@@ -510,6 +510,19 @@ class Win32Platform : public HostPlatform {
 
 }  // namespace
 
+// Windows makes no symbolic links in shared directories that another user could plant.
+int RefusedLinkError(const std::string&) {
+  return 0;
+}
+
+int CreateNewFile(const std::string& path) {
+  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  ::CloseHandle(handle);
+  return 0;
+}
+
 std::unique_ptr<FileSystem> MakeHostFileSystem() {
   return std::make_unique<Win32FileSystem>();
 }
