@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvek {
 
@@ -36,6 +37,15 @@ class ReportFile {
   virtual int Truncate(int64_t length) = 0;
   // Ends the writing; a replacement takes the place of the former file only here.
   virtual int Close() = 0;
+
+  // What opening the report found that a killed run had left beside it: a document cut back
+  // to the length its journal recorded, or a journal that does not fit the file and was left
+  // as it was (named as it was found).
+  struct Mend {
+    bool cut_back = false;
+    std::string journal;  // the journal left alone; empty when cut back
+  };
+  virtual std::vector<Mend> Mends() const { return {}; }
 };
 
 // What two names of one file have in common, whatever the names: device and inode on POSIX,

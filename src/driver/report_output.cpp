@@ -96,6 +96,16 @@ void AppendWhole(FileSystem& fs, ReportFile& file, Console& console, const std::
   }
 }
 
+// What a killed run had left, and what became of it.
+void ReportMends(Console& console, const std::string& name, const ReportFile& file) {
+  for (const ReportFile::Mend& mend : file.Mends()) {
+    console.MessageLine(mend.cut_back
+                            ? "talvek: " + name +
+                                  ": cut back a document that a killed run left unfinished"
+                            : "talvek: " + mend.journal + ": left alone: it does not fit " + name);
+  }
+}
+
 }  // namespace
 
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
@@ -113,6 +123,7 @@ void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name
   const std::unique_ptr<ReportFile> file =
       overwrite ? fs.Replace(name, error) : fs.OpenAppend(name, error);
   if (!file) CannotCreate(fs, console, name, error);
+  ReportMends(console, name, *file);
   if (!overwrite && file->IsRegular()) {
     AppendWhole(fs, *file, console, name, document);
     return;

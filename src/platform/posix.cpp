@@ -18,11 +18,20 @@
 #include "base/data_stream.h"
 #include "base/platform.h"
 #include "base/program_exit.h"
+#include "base/side_files.h"
 #include "base/target_traits.h"
 #include "platform/dos_paths.h"
+#include "platform/report_steps.h"
 
 namespace talvek {
+
+void (*report_step_hook)(ReportStep step) = nullptr;
+
 namespace {
+
+void Step(ReportStep step) {
+  if (report_step_hook != nullptr) report_step_hook(step);
+}
 
 bool WriteAll(int fd, const char* data, size_t size, int& error) {
   while (size > 0) {
@@ -295,39 +304,6 @@ class PosixReadFile : public ReadFile {
   std::string name_;  // as the program asked for it
 };
 
-// A regular file keeps a second descriptor of the same open file, so that a failed close can
-// still be undone through it.
-class PosixReportFile : public ReportFile {
- public:
-  PosixReportFile(int fd, int kept) : fd_(fd), kept_(kept) {}
-  ~PosixReportFile() override {
-    Close();
-    if (kept_ >= 0) ::close(kept_);
-  }
-
-  bool IsRegular() const override { return kept_ >= 0; }
-
-  int Size(int64_t& size) override { return FileSize(Fd(), size); }
-  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
-    return ReadOnce(Fd(), offset, buffer, count, got);
-  }
-  int Write(std::string_view text) override { return WriteText(Fd(), text); }
-  int Truncate(int64_t length) override { return Cut(Fd(), length); }
-
-  int Close() override {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int Fd() const { return fd_ >= 0 ? fd_ : kept_; }
-
-  int fd_;
-  int kept_;  // -1 for devices and pipes
-};
-
 // Waits until no other run holds the file; the lock goes with the last descriptor of the open
 // file.
 int LockExclusive(int fd) {
@@ -358,6 +334,7 @@ struct Place {
   }
   int dir = -1;
   std::string name;
+  std::string path;           // of the directory, for messages: "" or ending in "/"
   bool refused_link = false;  // Locate failed on a link that MayFollow refuses
 };
 
@@ -394,6 +371,7 @@ int Locate(const std::string& path, Place& place) {
   PushComponents(path, rest);
   bool trailing_slash = path.back() == '/';
   if (const int error = OpenDirectory(path[0] == '/' ? "/" : ".", place.dir)) return error;
+  place.path = path[0] == '/' ? "/" : "";
   if (rest.empty()) rest.push_back(".");
   for (int links = 0;;) {
     const std::string name = std::move(rest.back());
@@ -416,6 +394,7 @@ int Locate(const std::string& path, Place& place) {
       } else {
         ::close(place.dir);
         place.dir = fd;
+        place.path += name + "/";
         continue;
       }
     } else {
@@ -436,6 +415,7 @@ int Locate(const std::string& path, Place& place) {
       if (last) trailing_slash = trailing_slash || target.back() == '/';
       if (target[0] == '/') {
         if (const int open_error = OpenDirectory("/", place.dir)) return open_error;
+        place.path = "/";
       }
       const size_t before = rest.size();
       PushComponents(target, rest);
@@ -473,24 +453,246 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// A new file of a name that no other has, beside the report, for the replacement to be
-// written to.
-int CreateTemporary(int dir, std::string& name) {
+// Flushes a directory's entries to the disk, so that a file made or removed there stays so.
+void SyncDirectory(int dir) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Whether a file beside the report, by its owner, was left by a run for this report: one of
+// the user or of the report's owner (whom a replacement's new file is given). Anyone may put a
+// file of that name in a shared directory.
+bool LeftForTheReport(const struct stat& side_file, const struct stat& report) {
+  return S_ISREG(side_file.st_mode) &&
+         (side_file.st_uid == ::geteuid() || side_file.st_uid == report.st_uid);
+}
+
+// Under the report's lock: cuts back a document that a killed append left, by its journal, and
+// removes the journal. One that does not fit the file, or that the program did not write, is
+// left alone.
+void MendKilledAppend(const Place& place, int fd, std::vector<ReportFile::Mend>& mends) {
+  const std::string journal = JournalName(place.name);
+  const int jfd =
+      ::openat(place.dir, journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (jfd < 0 && errno == ENOENT) return;
+  char text[64];
+  struct stat report;
+  struct stat st;
+  int64_t former_length = 0;
+  const ssize_t n = jfd < 0 ? -1 : ::pread(jfd, text, sizeof text, 0);
+  const bool fits = n > 0 && ::fstat(jfd, &st) == 0 && ::fstat(fd, &report) == 0 &&
+                    LeftForTheReport(st, report) &&
+                    ReadJournal(std::string_view(text, static_cast<size_t>(n)), former_length) &&
+                    report.st_size >= former_length;
+  if (jfd >= 0) ::close(jfd);
+  const bool longer = fits && report.st_size > former_length;
+  if (!fits || (longer && (Cut(fd, former_length) != 0 || ::fsync(fd) != 0))) {
+    mends.push_back({false, place.path + journal});
+    return;
+  }
+  if (longer) mends.push_back({true, ""});
+  ::unlinkat(place.dir, journal.c_str(), 0);
+  SyncDirectory(place.dir);
+}
+
+// Removes the new files of replacements of the report that killed runs left: those whose
+// lock nobody holds.
+void RemoveLeftTemporaries(const Place& place, const struct stat& report) {
+  const int list = ::openat(place.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = list < 0 ? nullptr : ::fdopendir(list);
+  if (d == nullptr) {
+    if (list >= 0) ::close(list);
+    return;
+  }
+  while (const dirent* entry = ::readdir(d)) {
+    if (!IsTemporaryOf(entry->d_name, place.name, false)) continue;
+    const int fd =
+        ::openat(place.dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat open_file;
+    struct stat named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &open_file) == 0 &&
+        LeftForTheReport(open_file, report) &&
+        ::fstatat(place.dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == open_file.st_ino && named.st_dev == open_file.st_dev) {
+      ::unlinkat(place.dir, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+// What a killed run left beside the report, mended by a run that holds the report's lock (or,
+// where there is no report yet, by any run: the new files are locked by the runs that write
+// them).
+std::vector<ReportFile::Mend> MendLeftovers(const Place& place, int fd) {
+  std::vector<ReportFile::Mend> mends;
+  struct stat report {};
+  if (fd >= 0) {
+    MendKilledAppend(place, fd, mends);
+    if (::fstat(fd, &report) != 0) return mends;
+  } else {
+    report.st_uid = ::geteuid();
+  }
+  RemoveLeftTemporaries(place, report);
+  return mends;
+}
+
+// The journal of one append, beside the report: it records the report's former length before
+// the first byte of the document is written and is removed once the document is on the disk,
+// or once it has been cut away again. Where the journal cannot be made (a directory that may
+// not be written), the append goes without it.
+class AppendJournal {
+ public:
+  explicit AppendJournal(const Place& place)
+      : dir_(::fcntl(place.dir, F_DUPFD_CLOEXEC, 0)), name_(JournalName(place.name)) {}
+  ~AppendJournal() {
+    if (dir_ >= 0) ::close(dir_);
+  }
+  AppendJournal(const AppendJournal&) = delete;
+  AppendJournal& operator=(const AppendJournal&) = delete;
+
+  bool written() const { return written_; }
+  // Only the first write of the document makes the journal.
+  bool made() const { return made_; }
+  int64_t former_length() const { return former_length_; }
+
+  void Write(int64_t former_length) {
+    made_ = true;
+    const int fd = dir_ < 0 ? -1
+                            : ::openat(dir_, name_.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    int error = 0;
+    const std::string text = JournalText(former_length);
+    const bool durable = WriteAll(fd, text.data(), text.size(), error) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!durable) {
+      ::unlinkat(dir_, name_.c_str(), 0);
+      return;
+    }
+    SyncDirectory(dir_);
+    written_ = true;
+    former_length_ = former_length;
+    Step(ReportStep::kJournalWritten);
+  }
+
+  void Remove() {
+    if (!written_) return;
+    ::unlinkat(dir_, name_.c_str(), 0);
+    SyncDirectory(dir_);
+    written_ = false;
+  }
+
+ private:
+  int dir_;
+  std::string name_;
+  bool made_ = false;
+  bool written_ = false;
+  int64_t former_length_ = 0;
+};
+
+// A regular file keeps a second descriptor of the same open file, so that a failed close can
+// still be undone through it. An append to one goes with a journal.
+class PosixReportFile : public ReportFile {
+ public:
+  PosixReportFile(int fd, int kept, std::unique_ptr<AppendJournal> journal = nullptr,
+                  std::vector<Mend> mends = {})
+      : fd_(fd), kept_(kept), journal_(std::move(journal)), mends_(std::move(mends)) {}
+  ~PosixReportFile() override {
+    Close();
+    if (kept_ >= 0) ::close(kept_);
+  }
+
+  bool IsRegular() const override { return kept_ >= 0; }
+
+  int Size(int64_t& size) override { return FileSize(Fd(), size); }
+  int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    return ReadOnce(Fd(), offset, buffer, count, got);
+  }
+  int Write(std::string_view text) override {
+    if (journal_ && !journal_->made() && fd_ >= 0) {
+      int64_t size = 0;
+      if (const int error = FileSize(fd_, size)) return error;
+      journal_->Write(size);
+    }
+    if (report_step_hook != nullptr && journal_ && journal_->written() && text.size() > 1) {
+      if (const int error = WriteText(Fd(), text.substr(0, text.size() / 2))) return error;
+      Step(ReportStep::kDocumentHalfWritten);
+      text.remove_prefix(text.size() / 2);
+    }
+    return WriteText(Fd(), text);
+  }
+  int Truncate(int64_t length) override {
+    const int error = Cut(Fd(), length);
+    // Cut back to where the document began: nothing is left to mend.
+    if (error == 0 && journal_ && journal_->written() && length <= journal_->former_length() &&
+        ::fsync(Fd()) == 0) {
+      journal_->Remove();
+    }
+    return error;
+  }
+
+  int Close() override {
+    if (fd_ < 0) return 0;
+    if (journal_ && journal_->written()) {
+      Step(ReportStep::kDocumentWritten);
+      if (::fsync(fd_) != 0) return errno;
+      Step(ReportStep::kDocumentFlushed);
+    }
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0) return errno;
+    if (journal_) journal_->Remove();
+    return 0;
+  }
+
+  std::vector<Mend> Mends() const override { return mends_; }
+
+ private:
+  int Fd() const { return fd_ >= 0 ? fd_ : kept_; }
+
+  int fd_;
+  int kept_;  // -1 for devices and pipes
+  std::unique_ptr<AppendJournal> journal_;
+  std::vector<Mend> mends_;
+};
+
+// A new file of a name that no other has, beside the report and named after it, for the
+// replacement to be written to; locked for as long as it is open, so that other runs on the
+// report know it from one that a killed run left.
+int CreateTemporary(const Place& place, std::string& name) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t state = static_cast<uint64_t>(::getpid()) << 32 ^
                           static_cast<uint64_t>(std::time(nullptr)) ^
                           reinterpret_cast<uintptr_t>(&name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = ".talvek-";
+    std::string unique;
     for (int i = 0; i < 6; ++i) {
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      name += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+      unique += kLetters[(state >> 33) % (sizeof kLetters - 1)];
     }
+    name = TemporaryName(place.name, unique);
     const int fd =
-        ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+        ::openat(place.dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Another run may have taken it for a killed run's before the lock was there.
+    struct stat open_file;
+    struct stat named;
+    if (LockExclusive(fd) == 0 && ::fstat(fd, &open_file) == 0 &&
+        ::fstatat(place.dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        open_file.st_ino == named.st_ino && open_file.st_dev == named.st_dev) {
+      return fd;
+    }
+    ::close(fd);
   }
+  errno = EEXIST;
   return -1;
 }
 
@@ -500,8 +702,12 @@ int CreateTemporary(int dir, std::string& name) {
 // opened when the report was looked up, so that neither can lead elsewhere since.
 class PosixReplacement : public ReportFile {
  public:
-  PosixReplacement(int fd, std::string temp, Place& place, int former)
-      : fd_(fd), temp_(std::move(temp)), former_(former) {
+  PosixReplacement(int fd, std::string temp, Place& place, int former, std::vector<Mend> mends)
+      : fd_(fd),
+        lock_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
+        temp_(std::move(temp)),
+        former_(former),
+        mends_(std::move(mends)) {
     std::swap(place_.dir, place.dir);
     place_.name = place.name;
   }
@@ -510,6 +716,7 @@ class PosixReplacement : public ReportFile {
       ::close(fd_);
       ::unlinkat(place_.dir, temp_.c_str(), 0);
     }
+    if (lock_ >= 0) ::close(lock_);
     if (former_ >= 0) ::close(former_);
   }
 
@@ -523,22 +730,31 @@ class PosixReplacement : public ReportFile {
 
   int Close() override {
     if (fd_ < 0) return 0;
-    int error = ::close(fd_) == 0 ? 0 : errno;
+    int error = lock_ < 0 ? EBADF : 0;
+    if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
+    if (error == 0) Step(ReportStep::kTemporaryWritten);
     if (error == 0 && ::renameat(place_.dir, temp_.c_str(), place_.dir, place_.name.c_str()) != 0) {
       error = errno;
     }
     if (error != 0) ::unlinkat(place_.dir, temp_.c_str(), 0);
+    // The new file's lock goes once it has the report's name, the former file's after it.
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
     if (former_ >= 0) ::close(former_);
     former_ = -1;
     return error;
   }
 
+  std::vector<Mend> Mends() const override { return mends_; }
+
  private:
   int fd_;
+  int lock_;  // the same open file, so that the lock outlasts fd_ until the rename
   std::string temp_;
   Place place_;
   int former_;  // the file replaced, locked; -1 when there was none
+  std::vector<Mend> mends_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -611,7 +827,9 @@ class PosixFileSystem : public FileSystem {
         ::close(fd);
         return nullptr;
       }
-      return std::make_unique<PosixReportFile>(fd, kept);
+      std::vector<ReportFile::Mend> mends = MendLeftovers(place, fd);
+      return std::make_unique<PosixReportFile>(fd, kept, std::make_unique<AppendJournal>(place),
+                                               std::move(mends));
     }
   }
 
@@ -660,14 +878,15 @@ class PosixFileSystem : public FileSystem {
         }
         mode = st.st_mode & 07777;
       }
+      std::vector<ReportFile::Mend> mends = MendLeftovers(place, former);
       std::string temp;
-      const int fd = CreateTemporary(place.dir, temp);
+      const int fd = CreateTemporary(place, temp);
       if (fd < 0) {
         error = errno;
         if (former >= 0) ::close(former);
         return nullptr;
       }
-      auto file = std::make_unique<PosixReplacement>(fd, temp, place, former);
+      auto file = std::make_unique<PosixReplacement>(fd, temp, place, former, std::move(mends));
       if (former >= 0) {
         // The former owner and group where the user may give them (the superuser may),
         // otherwise the user's; before the mode, whose set-id bits chown would clear.
