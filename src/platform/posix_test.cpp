@@ -16,7 +16,9 @@
 #include "base/data_stream.h"
 #include "base/platform.h"
 #include "base/program_exit.h"
+#include "base/side_files.h"
 #include "base/target_traits.h"
+#include "platform/report_steps.h"
 #include "testing/host_disk_test.h"
 #include "testing/temp_dir.h"
 
@@ -254,6 +256,105 @@ TEST_F(PosixFileSystemTest, AReplacementThatCannotTakeThePlaceLeavesNoFileBehind
   dir_.Write("report.txt/inside", "");
   EXPECT_NE(file->Close(), 0);
   EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"report.txt"});
+}
+
+ReportStep stop_at;
+
+// A run that writes the document to the report and is stopped at the step, as a kill would
+// stop it: nothing after it runs, no destructor either. Whether it stopped there.
+bool StoppedAt(ReportStep step, const std::string& report, bool replace) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    stop_at = step;
+    report_step_hook = [](ReportStep at) {
+      if (at == stop_at) ::_exit(0);
+    };
+    auto fs = MakeHostFileSystem();
+    int error = 0;
+    auto file = replace ? fs->Replace(report, error) : fs->OpenAppend(report, error);
+    if (file != nullptr) {
+      file->Write("a killed run's document\r\n");
+      file->Close();
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PosixFileSystemTest, TheRunAfterAKilledOneMendsWhatItLeft) {
+  const struct {
+    ReportStep step;
+    bool replace;
+    bool cut_back;  // a part of the killed run's document is there to be cut
+  } killed[] = {
+      {ReportStep::kJournalWritten, false, false},  {ReportStep::kDocumentHalfWritten, false, true},
+      {ReportStep::kDocumentWritten, false, true},  {ReportStep::kDocumentFlushed, false, true},
+      {ReportStep::kTemporaryWritten, true, false},
+  };
+  const std::string report = dir_.File("weekly.rep");
+  for (const auto& k : killed) {
+    for (const bool next_replaces : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(k.step)) + (next_replaces ? " -O" : ""));
+      dir_.Write("weekly.rep", "old\r\n");
+      ASSERT_TRUE(StoppedAt(k.step, report, k.replace));
+      EXPECT_EQ(Names(dir_.path()).size(), 2u);  // the journal or the new file beside it
+      int error = 0;
+      auto next = next_replaces ? fs_->Replace(report, error) : fs_->OpenAppend(report, error);
+      ASSERT_NE(next, nullptr);
+      const std::vector<ReportFile::Mend> mends = next->Mends();
+      EXPECT_EQ(mends.size(), k.cut_back ? 1u : 0u);
+      if (!mends.empty()) EXPECT_TRUE(mends[0].cut_back);
+      EXPECT_EQ(next->Write("next\r\n"), 0);
+      EXPECT_EQ(next->Close(), 0);
+      next.reset();
+      EXPECT_EQ(dir_.Read("weekly.rep"), next_replaces ? "next\r\n" : "old\r\nnext\r\n");
+      EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"weekly.rep"});
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, WhatAKilledRunMayNotHaveLeftIsLeftAlone) {
+  const std::string report = dir_.File("weekly.rep");
+  const std::string journal = JournalName("weekly.rep");
+  // Journals that do not fit the report: longer than it, or not the program's.
+  for (const std::string& text : {JournalText(100), std::string("TALVEK append journal\n-1\n"),
+                                  std::string("a note of the sysop's\n")}) {
+    dir_.Write("weekly.rep", "old\r\nhalf a");
+    dir_.Write(journal, text);
+    int error = 0;
+    auto file = fs_->OpenAppend(report, error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Mends().size(), 1u) << text;
+    EXPECT_FALSE(file->Mends()[0].cut_back);
+    EXPECT_EQ(file->Mends()[0].journal, dir_.File(journal));
+    EXPECT_EQ(file->Write("next\r\n"), 0);
+    EXPECT_EQ(file->Close(), 0);
+    file.reset();
+    EXPECT_EQ(dir_.Read("weekly.rep"), "old\r\nhalf anext\r\n");
+    EXPECT_EQ(dir_.Read(journal), text);
+  }
+  ::unlink(dir_.File(journal).c_str());
+  // New files of replacements that a running one holds, or of another report, stay.
+  const std::string running = TemporaryName("weekly.rep", "Run001");
+  const std::string killed = TemporaryName("weekly.rep", "Kil002");
+  const std::string other = TemporaryName("monthly.rep", "Oth003");
+  for (const std::string& name :
+       {running, killed, other, std::string("weekly.rep.talvek-Abc123")}) {
+    dir_.Write(name, "new");
+  }
+  const int held = ::open(dir_.File(running).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  for (const bool replace : {false, true}) {
+    int error = 0;
+    auto file = replace ? fs_->Replace(report, error) : fs_->OpenAppend(report, error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Close(), 0);
+  }
+  ::close(held);
+  EXPECT_EQ(Names(dir_.path()),
+            (std::set<std::string>{"weekly.rep", running, other, "weekly.rep.talvek-Abc123"}));
 }
 
 TEST_F(PosixFileSystemTest, DirectoriesAndTheSystemsTextForAnError) {
