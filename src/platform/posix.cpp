@@ -453,6 +453,42 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// A new file of a name that no other has, beside the report and named after it, for the
+// replacement to be written to; locked for as long as it is open, so that other runs on the
+// report know it from one that a killed run left.
+int CreateTemporary(const Place& place, std::string& name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = static_cast<uint64_t>(::getpid()) << 32 ^
+                          static_cast<uint64_t>(std::time(nullptr)) ^
+                          reinterpret_cast<uintptr_t>(&name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string unique;
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      unique += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    name = TemporaryName(place.name, unique);
+    const int fd =
+        ::openat(place.dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Another run may have taken it for a killed run's before the lock was there.
+    struct stat open_file;
+    struct stat named;
+    if (LockExclusive(fd) == 0 && ::fstat(fd, &open_file) == 0 &&
+        ::fstatat(place.dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        open_file.st_ino == named.st_ino && open_file.st_dev == named.st_dev) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Flushes a directory's entries to the disk, so that a file made or removed there stays so.
 void SyncDirectory(int dir) {
   const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -546,34 +582,31 @@ std::vector<ReportFile::Mend> MendLeftovers(const Place& place, int fd) {
 // not be written), the append goes without it.
 class AppendJournal {
  public:
-  explicit AppendJournal(const Place& place)
-      : dir_(::fcntl(place.dir, F_DUPFD_CLOEXEC, 0)), name_(JournalName(place.name)) {}
-  ~AppendJournal() {
-    if (dir_ >= 0) ::close(dir_);
+  explicit AppendJournal(const Place& place) : name_(JournalName(place.name)) {
+    place_.dir = ::fcntl(place.dir, F_DUPFD_CLOEXEC, 0);
+    place_.name = place.name;
   }
-  AppendJournal(const AppendJournal&) = delete;
-  AppendJournal& operator=(const AppendJournal&) = delete;
 
   bool written() const { return written_; }
   // Only the first write of the document makes the journal.
   bool made() const { return made_; }
   int64_t former_length() const { return former_length_; }
 
+  // Written under a name of its own, then given the journal's, so that a killed run never
+  // leaves a journal that is not whole; one that is there already, left alone, stays.
   void Write(int64_t former_length) {
     made_ = true;
-    const int fd = dir_ < 0 ? -1
-                            : ::openat(dir_, name_.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string temp;
+    const int fd = place_.dir < 0 ? -1 : CreateTemporary(place_, temp);
     if (fd < 0) return;
     int error = 0;
     const std::string text = JournalText(former_length);
-    const bool durable = WriteAll(fd, text.data(), text.size(), error) && ::fsync(fd) == 0;
+    const bool durable = WriteAll(fd, text.data(), text.size(), error) && ::fsync(fd) == 0 &&
+                         PutInPlace(temp.c_str());
+    ::unlinkat(place_.dir, temp.c_str(), 0);
     ::close(fd);
-    if (!durable) {
-      ::unlinkat(dir_, name_.c_str(), 0);
-      return;
-    }
-    SyncDirectory(dir_);
+    if (!durable) return;
+    SyncDirectory(place_.dir);
     written_ = true;
     former_length_ = former_length;
     Step(ReportStep::kJournalWritten);
@@ -581,13 +614,23 @@ class AppendJournal {
 
   void Remove() {
     if (!written_) return;
-    ::unlinkat(dir_, name_.c_str(), 0);
-    SyncDirectory(dir_);
+    ::unlinkat(place_.dir, name_.c_str(), 0);
+    SyncDirectory(place_.dir);
     written_ = false;
   }
 
  private:
-  int dir_;
+  // Gives the file the journal's name unless that is taken; a file system that cannot rename
+  // so is given a second name for it.
+  bool PutInPlace(const char* temp) {
+    if (::renameat2(place_.dir, temp, place_.dir, name_.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    return (errno == EINVAL || errno == ENOSYS) &&
+           ::linkat(place_.dir, temp, place_.dir, name_.c_str(), 0) == 0;
+  }
+
+  Place place_;
   std::string name_;
   bool made_ = false;
   bool written_ = false;
@@ -659,42 +702,6 @@ class PosixReportFile : public ReportFile {
   std::unique_ptr<AppendJournal> journal_;
   std::vector<Mend> mends_;
 };
-
-// A new file of a name that no other has, beside the report and named after it, for the
-// replacement to be written to; locked for as long as it is open, so that other runs on the
-// report know it from one that a killed run left.
-int CreateTemporary(const Place& place, std::string& name) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t state = static_cast<uint64_t>(::getpid()) << 32 ^
-                          static_cast<uint64_t>(std::time(nullptr)) ^
-                          reinterpret_cast<uintptr_t>(&name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string unique;
-    for (int i = 0; i < 6; ++i) {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      unique += kLetters[(state >> 33) % (sizeof kLetters - 1)];
-    }
-    name = TemporaryName(place.name, unique);
-    const int fd =
-        ::openat(place.dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return -1;
-    }
-    // Another run may have taken it for a killed run's before the lock was there.
-    struct stat open_file;
-    struct stat named;
-    if (LockExclusive(fd) == 0 && ::fstat(fd, &open_file) == 0 &&
-        ::fstatat(place.dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        open_file.st_ino == named.st_ino && open_file.st_dev == named.st_dev) {
-      return fd;
-    }
-    ::close(fd);
-  }
-  errno = EEXIST;
-  return -1;
-}
 
 // A new report in the directory of the one it replaces, renamed over it by Close. The former
 // file stays locked meanwhile, so that runs appending to it finish first, and those that wait
