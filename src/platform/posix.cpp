@@ -457,17 +457,11 @@ mode_t CurrentUmask() {
 // replacement to be written to; locked for as long as it is open, so that other runs on the
 // report know it from one that a killed run left.
 int CreateTemporary(const Place& place, std::string& name) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t state = static_cast<uint64_t>(::getpid()) << 32 ^
                           static_cast<uint64_t>(std::time(nullptr)) ^
                           reinterpret_cast<uintptr_t>(&name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string unique;
-    for (int i = 0; i < 6; ++i) {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      unique += kLetters[(state >> 33) % (sizeof kLetters - 1)];
-    }
+    const std::string unique = UniquePart(state);
     name = TemporaryName(place.name, unique);
     const int fd =
         ::openat(place.dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

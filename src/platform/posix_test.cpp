@@ -305,7 +305,7 @@ TEST_F(PosixFileSystemTest, TheRunAfterAKilledOneMendsWhatItLeft) {
       ASSERT_NE(next, nullptr);
       const std::vector<ReportFile::Mend> mends = next->Mends();
       EXPECT_EQ(mends.size(), k.cut_back ? 1u : 0u);
-      if (!mends.empty()) EXPECT_TRUE(mends[0].cut_back);
+      EXPECT_TRUE(mends.empty() || mends[0].cut_back);
       EXPECT_EQ(next->Write("next\r\n"), 0);
       EXPECT_EQ(next->Close(), 0);
       next.reset();

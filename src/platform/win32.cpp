@@ -8,11 +8,21 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
+#include "base/side_files.h"
+#include "platform/report_steps.h"
 
 namespace talvek {
+
+void (*report_step_hook)(ReportStep step) = nullptr;
+
 namespace {
+
+void Step(ReportStep step) {
+  if (report_step_hook != nullptr) report_step_hook(step);
+}
 
 // Console handles of older Windows refuse single writes of more than some 64 KiB.
 constexpr DWORD kMaxConsoleWrite = 32 * 1024;
@@ -145,11 +155,171 @@ class Win32ReadFile : public ReadFile {
   HANDLE handle_;
 };
 
+// The directory part of a path, with its separator (or the drive's colon); empty for a name
+// in the current directory.
+std::string DirectoryOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The last component of a path.
+std::string NameOf(const std::string& path) {
+  return path.substr(DirectoryOf(path).size());
+}
+
+// Whether the side files of the report take their short names: where the path of a long one,
+// moved aside, would not fit in the ANSI API's paths.
+bool ShortSideNames(const std::string& report) {
+  return DirectoryOf(report).size() + AsideName(TemporaryName(NameOf(report), "123456")).size() >=
+         MAX_PATH;
+}
+
+// A new file of a name that no other has, beside target and named after it. No other program
+// may open it while it is open here: that is its lock, which tells it from one that a killed
+// run left.
+HANDLE CreateBeside(const std::string& target, DWORD attributes, std::string& name, int& error) {
+  static uint64_t state = uint64_t{::GetCurrentProcessId()} << 32 ^ ::GetTickCount64();
+  for (unsigned n = 0; n < 100; ++n) {
+    name = DirectoryOf(target) +
+           TemporaryName(NameOf(target), UniquePart(state), ShortSideNames(target));
+    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, attributes, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    error = LastError();
+    if (error != ERROR_FILE_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+int LockExclusive(HANDLE handle);
+bool IsLockedByAnother(HANDLE handle);
+
+// Removes the new files of replacements of the report that killed runs left, which no run has
+// open. A former report that a killed replacement had moved aside takes its name back where
+// the report is missing, and is removed otherwise.
+void RemoveLeftTemporaries(const std::string& report) {
+  const std::string dir = DirectoryOf(report);
+  const std::string name = NameOf(report);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA((dir + ".*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> asides;
+  do {
+    if (IsTemporaryOf(found.cFileName, name, true)) {
+      ::DeleteFileA((dir + found.cFileName).c_str());  // fails while its run has it open
+    } else if (IsAsideOf(found.cFileName, name, true)) {
+      asides.push_back(dir + found.cFileName);
+    }
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  for (const std::string& aside : asides) {
+    const HANDLE handle = ::CreateFileA(aside.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) continue;
+    const bool left = !IsLockedByAnother(handle);
+    ::CloseHandle(handle);
+    if (!left) continue;
+    if (::GetFileAttributesA(report.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+      ::MoveFileExA(aside.c_str(), report.c_str(), MOVEFILE_WRITE_THROUGH);
+    } else {
+      ::DeleteFileA(aside.c_str());
+    }
+  }
+}
+
+// Under the report's lock: cuts back a document that a killed append left, by its journal, and
+// removes the journal; one that does not fit the file is left alone.
+void MendKilledAppend(const std::string& report, HANDLE file,
+                      std::vector<ReportFile::Mend>& mends) {
+  // A run that named the report by a longer path took the short form; so look for both.
+  std::string journal;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (const bool short_form : {false, true}) {
+    journal = DirectoryOf(report) + JournalName(NameOf(report), short_form);
+    handle = ::CreateFileA(journal.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const int error = handle == INVALID_HANDLE_VALUE ? LastError() : 0;
+    if (error == 0) break;
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+        error != ERROR_FILENAME_EXCED_RANGE) {
+      mends.push_back({false, journal});
+      return;
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) return;
+  char text[64];
+  size_t got = 0;
+  int64_t size = 0;
+  int64_t former_length = 0;
+  const bool fits = ReadBlocks(handle, 0, text, sizeof text, got) == 0 &&
+                    ReadJournal(std::string_view(text, got), former_length) &&
+                    FileSize(file, size) == 0 && size >= former_length;
+  ::CloseHandle(handle);
+  const bool longer = fits && size > former_length;
+  if (!fits || (longer && (Cut(file, former_length) != 0 || !::FlushFileBuffers(file)))) {
+    mends.push_back({false, journal});
+    return;
+  }
+  if (longer) mends.push_back({true, ""});
+  ::DeleteFileA(journal.c_str());
+}
+
+// The journal of one append, beside the report: it records the report's former length before
+// the first byte of the document is written and is removed once the document is on the disk,
+// or once it has been cut away again. Where it cannot be made, the append goes without it.
+class AppendJournal {
+ public:
+  explicit AppendJournal(std::string report)
+      : report_(std::move(report)),
+        name_(DirectoryOf(report_) + JournalName(NameOf(report_), ShortSideNames(report_))) {}
+
+  bool made() const { return made_; }
+  bool written() const { return written_; }
+  int64_t former_length() const { return former_length_; }
+
+  // Written under a name of its own, then given the journal's unless that is taken, so that a
+  // killed run never leaves a journal that is not whole.
+  void Write(int64_t former_length) {
+    made_ = true;
+    std::string temp;
+    int error = 0;
+    const HANDLE handle = CreateBeside(report_, FILE_ATTRIBUTE_NORMAL, temp, error);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    const std::string text = JournalText(former_length);
+    const bool flushed = WriteAll(handle, text.data(), text.size(), kMaxFileTransfer) == 0 &&
+                         ::FlushFileBuffers(handle);
+    ::CloseHandle(handle);
+    if (!flushed || !::MoveFileExA(temp.c_str(), name_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      ::DeleteFileA(temp.c_str());
+      return;
+    }
+    written_ = true;
+    former_length_ = former_length;
+    Step(ReportStep::kJournalWritten);
+  }
+
+  void Remove() {
+    if (!written_) return;
+    ::DeleteFileA(name_.c_str());
+    written_ = false;
+  }
+
+ private:
+  std::string report_;
+  std::string name_;
+  bool made_ = false;
+  bool written_ = false;
+  int64_t former_length_ = 0;
+};
+
 // A regular file keeps a second handle of the same open file, so that a failed close can still
 // be undone through it.
 class Win32ReportFile : public ReportFile {
  public:
-  Win32ReportFile(HANDLE handle, HANDLE kept) : handle_(handle), kept_(kept) {}
+  Win32ReportFile(HANDLE handle, HANDLE kept, std::unique_ptr<AppendJournal> journal = nullptr,
+                  std::vector<Mend> mends = {})
+      : handle_(handle), kept_(kept), journal_(std::move(journal)), mends_(std::move(mends)) {}
   ~Win32ReportFile() override {
     Close();
     if (kept_ != INVALID_HANDLE_VALUE) ::CloseHandle(kept_);
@@ -165,24 +335,54 @@ class Win32ReportFile : public ReportFile {
 
   int Write(std::string_view text) override {
     if (!IsRegular()) return WriteAll(Handle(), text.data(), text.size(), kMaxConsoleWrite);
+    if (journal_ && !journal_->made() && handle_ != INVALID_HANDLE_VALUE) {
+      int64_t size = 0;
+      if (const int error = FileSize(handle_, size)) return error;
+      journal_->Write(size);
+    }
     if (!::SetFilePointerEx(Handle(), LARGE_INTEGER{}, nullptr, FILE_END)) return LastError();
+    if (report_step_hook != nullptr && journal_ && journal_->written() && text.size() > 1) {
+      const size_t half = text.size() / 2;
+      if (const int error = WriteAll(Handle(), text.data(), half, kMaxFileTransfer)) return error;
+      Step(ReportStep::kDocumentHalfWritten);
+      text.remove_prefix(half);
+    }
     return WriteAll(Handle(), text.data(), text.size(), kMaxFileTransfer);
   }
 
-  int Truncate(int64_t length) override { return Cut(Handle(), length); }
+  int Truncate(int64_t length) override {
+    const int error = Cut(Handle(), length);
+    // Cut back to where the document began: nothing is left to mend.
+    if (error == 0 && journal_ && journal_->written() && length <= journal_->former_length() &&
+        ::FlushFileBuffers(Handle())) {
+      journal_->Remove();
+    }
+    return error;
+  }
 
   int Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return 0;
+    if (journal_ && journal_->written()) {
+      Step(ReportStep::kDocumentWritten);
+      if (!::FlushFileBuffers(handle_)) return LastError();
+      Step(ReportStep::kDocumentFlushed);
+    }
     const bool closed = ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    return closed ? 0 : LastError();
+    if (!closed) return LastError();
+    if (journal_) journal_->Remove();
+    return 0;
   }
+
+  std::vector<Mend> Mends() const override { return mends_; }
 
  private:
   HANDLE Handle() const { return handle_ != INVALID_HANDLE_VALUE ? handle_ : kept_; }
 
   HANDLE handle_;
   HANDLE kept_;  // INVALID_HANDLE_VALUE for devices and pipes
+  std::unique_ptr<AppendJournal> journal_;
+  std::vector<Mend> mends_;
 };
 
 // The identity of an open file: its volume's serial number and its index there.
@@ -213,6 +413,18 @@ int LockExclusive(HANDLE handle) {
   where.Offset = 0xFFFFFFFE;
   where.OffsetHigh = 0x7FFFFFFF;
   return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) ? 0 : LastError();
+}
+
+// Whether a run holds the lock of LockExclusive on the open file.
+bool IsLockedByAnother(HANDLE handle) {
+  OVERLAPPED where{};
+  where.Offset = 0xFFFFFFFE;
+  where.OffsetHigh = 0x7FFFFFFF;
+  if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+    return true;
+  }
+  ::UnlockFileEx(handle, 0, 1, 0, &where);
+  return false;
 }
 
 // Whether the open file is still the one the path names: while a run waited for the lock,
@@ -247,13 +459,6 @@ std::string FollowLinks(const std::string& path) {
   return target;
 }
 
-// The directory part of a path, with its separator (or the drive's colon); empty for a name
-// in the current directory.
-std::string DirectoryOf(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 // A new report in the directory of the one it replaces, put in its place by Close. The former
 // file stays open and locked meanwhile, so that runs appending to it finish first, and those
 // that wait find the new file once it is in place: since Windows renames no file over one that
@@ -261,8 +466,13 @@ std::string DirectoryOf(const std::string& path) {
 // to the new one.
 class Win32Replacement : public ReportFile {
  public:
-  Win32Replacement(HANDLE handle, std::string temp, std::string target, HANDLE former)
-      : handle_(handle), temp_(std::move(temp)), target_(std::move(target)), former_(former) {}
+  Win32Replacement(HANDLE handle, std::string temp, std::string target, HANDLE former,
+                   std::vector<Mend> mends)
+      : handle_(handle),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        former_(former),
+        mends_(std::move(mends)) {}
   ~Win32Replacement() override {
     if (handle_ != INVALID_HANDLE_VALUE) {
       ::CloseHandle(handle_);
@@ -285,7 +495,8 @@ class Win32Replacement : public ReportFile {
     if (handle_ == INVALID_HANDLE_VALUE) return 0;
     int error = ::CloseHandle(handle_) ? 0 : LastError();
     handle_ = INVALID_HANDLE_VALUE;
-    const std::string aside = temp_ + ".old";
+    if (error == 0) Step(ReportStep::kTemporaryWritten);
+    const std::string aside = AsideName(temp_);
     bool moved_aside = false;
     if (error == 0 && former_ != INVALID_HANDLE_VALUE) {
       moved_aside = ::MoveFileExA(target_.c_str(), aside.c_str(), 0);
@@ -303,11 +514,14 @@ class Win32Replacement : public ReportFile {
     return error;
   }
 
+  std::vector<Mend> Mends() const override { return mends_; }
+
  private:
   HANDLE handle_;
   std::string temp_;
   std::string target_;
   HANDLE former_;  // the file replaced, locked; INVALID_HANDLE_VALUE when there was none
+  std::vector<Mend> mends_;
 };
 
 class Win32FileSystem : public FileSystem {
@@ -364,6 +578,7 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReportFile> OpenAppend(const std::string& path, int& error) override {
+    RemoveLeftTemporaries(path);
     for (int attempt = 1;; ++attempt) {
       const HANDLE handle = OpenForWriting(path, OPEN_ALWAYS, error);
       if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -385,13 +600,18 @@ class Win32FileSystem : public FileSystem {
         ::CloseHandle(handle);
         return nullptr;
       }
-      return std::make_unique<Win32ReportFile>(handle, kept);
+      std::vector<ReportFile::Mend> mends;
+      MendKilledAppend(path, handle, mends);
+      return std::make_unique<Win32ReportFile>(handle, kept, std::make_unique<AppendJournal>(path),
+                                               std::move(mends));
     }
   }
 
   std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override {
+    RemoveLeftTemporaries(FollowLinks(path));
     for (int attempt = 1;; ++attempt) {
       std::string target = FollowLinks(path);
+      std::vector<ReportFile::Mend> mends;
       // Opened for writing, so that a report that may not be written is not replaced either;
       // a directory cannot be.
       HANDLE former = OpenForWriting(target, OPEN_EXISTING, error);
@@ -424,6 +644,7 @@ class Win32FileSystem : public FileSystem {
             info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+        MendKilledAppend(target, former, mends);
       }
       std::string temp;
       const HANDLE handle = CreateBeside(target, attributes, temp, error);
@@ -431,7 +652,7 @@ class Win32FileSystem : public FileSystem {
         if (former != INVALID_HANDLE_VALUE) ::CloseHandle(former);
         return nullptr;
       }
-      return std::make_unique<Win32Replacement>(handle, temp, target, former);
+      return std::make_unique<Win32Replacement>(handle, temp, target, former, std::move(mends));
     }
   }
 
@@ -443,22 +664,6 @@ class Win32FileSystem : public FileSystem {
                                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) error = LastError();
     return handle;
-  }
-
-  // A new file of a name no other has, in the directory of target.
-  static HANDLE CreateBeside(const std::string& target, DWORD attributes, std::string& name,
-                             int& error) {
-    const std::string prefix =
-        DirectoryOf(target) + ".talvek-" + std::to_string(::GetCurrentProcessId()) + "-";
-    for (unsigned n = 0; n < 1000; ++n) {
-      name = prefix + std::to_string(n);
-      const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                          CREATE_NEW, attributes, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) return handle;
-      error = LastError();
-      if (error != ERROR_FILE_EXISTS) break;
-    }
-    return INVALID_HANDLE_VALUE;
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include "base/data_stream.h"
 #include "base/platform.h"
+#include "base/side_files.h"
 #include "testing/held_open.h"
 #include "testing/host_disk_test.h"
 #include "testing/string_console.h"
@@ -177,6 +178,59 @@ TEST_F(Win32FileSystemTest, AReplacementThatCannotTakeThePlaceLeavesTheFormerFil
   }
   EXPECT_EQ(dir_.Read("read.txt"), "old");
   EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"read.txt"});
+}
+
+// What a killed run leaves beside a report, as it leaves it: the next run on the report mends
+// it, and leaves alone what a running one holds or what it cannot tell for a killed run's.
+TEST_F(Win32FileSystemTest, TheNextRunMendsWhatAKilledOneLeft) {
+  const std::string report = dir_.File("weekly.rep");
+  const std::string journal = JournalName("weekly.rep");
+  for (const bool replace : {false, true}) {
+    dir_.Write("weekly.rep", "old\r\nhalf a");
+    dir_.Write(journal, JournalText(5));
+    dir_.Write(TemporaryName("weekly.rep", "Kil001"), "a killed replacement's");
+    int error = 0;
+    auto file = replace ? fs_->Replace(report, error) : fs_->OpenAppend(report, error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Mends().size(), 1u);
+    EXPECT_TRUE(file->Mends()[0].cut_back);
+    EXPECT_EQ(file->Write("next\r\n"), 0);
+    EXPECT_EQ(file->Close(), 0);
+    file.reset();
+    EXPECT_EQ(dir_.Read("weekly.rep"), replace ? "next\r\n" : "old\r\nnext\r\n");
+    EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"weekly.rep"});
+  }
+  // A journal that does not fit; a new file that a running replacement has open, and one of
+  // another report.
+  dir_.Write(journal, JournalText(1000));
+  const std::string running = TemporaryName("weekly.rep", "Run002");
+  const std::string other = TemporaryName("monthly.rep", "Oth003");
+  dir_.Write(running, "");
+  dir_.Write(other, "");
+  {
+    const HeldOpen writer(dir_.File(running), 0);
+    ASSERT_TRUE(writer.held());
+    int error = 0;
+    auto file = fs_->OpenAppend(report, error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Mends().size(), 1u);
+    EXPECT_FALSE(file->Mends()[0].cut_back);
+    EXPECT_EQ(file->Mends()[0].journal, dir_.File(journal));
+    EXPECT_EQ(file->Close(), 0);
+  }
+  EXPECT_EQ(dir_.Read(journal), JournalText(1000));
+  EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"weekly.rep", journal, running, other}));
+  ::DeleteFileA(dir_.File(journal).c_str());
+  // A replacement killed between its two renames: the former report takes its name back.
+  ASSERT_TRUE(::MoveFileA(report.c_str(), dir_.File(AsideName(running)).c_str()));
+  int error = 0;
+  auto file = fs_->OpenAppend(report, error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write("after\r\n"), 0);
+  EXPECT_EQ(file->Close(), 0);
+  file.reset();
+  EXPECT_EQ(dir_.Read("weekly.rep"), "old\r\nnext\r\nafter\r\n");
+  EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"weekly.rep", other}));
 }
 
 // A file of more than 4 GiB, sparse: only its last bytes are written.
