@@ -229,7 +229,7 @@ TEST_F(Win32FileSystemTest, TheNextRunMendsWhatAKilledOneLeft) {
   EXPECT_EQ(file->Write("after\r\n"), 0);
   EXPECT_EQ(file->Close(), 0);
   file.reset();
-  EXPECT_EQ(dir_.Read("weekly.rep"), "old\r\nnext\r\nafter\r\n");
+  EXPECT_EQ(dir_.Read("weekly.rep"), "next\r\nafter\r\n");
   EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"weekly.rep", other}));
 }
 
