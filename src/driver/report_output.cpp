@@ -99,7 +99,7 @@ void AppendWhole(FileSystem& fs, ReportFile& file, Console& console, const std::
 // What a killed run had left, and what became of it.
 void ReportMends(Console& console, const std::string& name, const ReportFile& file) {
   for (const ReportFile::Mend& mend : file.Mends()) {
-    console.MessageLine(mend.cut_back
+    console.WarningLine(mend.cut_back
                             ? "talvek: " + name +
                                   ": cut back a document that a killed run left unfinished"
                             : "talvek: " + mend.journal + ": left alone: it does not fit " + name);
