@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,15 @@ inline std::string WholeDocumentsAfter(const std::string& text, const std::strin
     at += expected[which].size();
   }
   return std::to_string(count) + " documents";
+}
+
+// The names in a directory.
+inline std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 // Reports written on the october data.

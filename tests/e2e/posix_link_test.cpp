@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/side_files.h"
 #include "fixtures.h"
 
 namespace talvek {
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 bool IsLinkTo(const std::string& link, const std::string& target) {
   std::error_code error;
@@ -188,6 +181,28 @@ TEST_F(PlantedLinkTest, TalvekMkdataNeitherWritesThroughNorRemovesAnotherUsersLi
     EXPECT_EQ(Entries(dir), (std::set<std::string>{"FAREAS.FIX", "STATFILE.FIX", "STATFILE.IDX"}));
     EXPECT_EQ(Secret(), kSecret);
   }
+}
+
+// What a killed run leaves beside a report is mended by the next; but in a shared directory
+// anyone may put a file of such a name there, to have a report cut back or a file removed.
+TEST_F(PlantedLinkTest, AJournalOrANewFileThatAnotherUserPutBesideTheReportIsLeftAlone) {
+  const std::string report = Shared() + "/weekly.rep";
+  out_.Write("shared/weekly.rep", "a report of many lines\r\n");
+  const std::string journal = JournalName("weekly.rep");
+  const std::string temporary = TemporaryName("weekly.rep", "Abc123");
+  out_.Write("shared/" + journal, JournalText(0));  // would cut the report to nothing
+  out_.Write("shared/" + temporary, "");
+  for (const std::string& name : {journal, temporary}) {
+    ASSERT_EQ(::chown((Shared() + "/" + name).c_str(), kNobody, kNobody), 0);
+  }
+  const RunResult r = RunTalvek({P(), "-" + report});
+  EXPECT_EQ(r.exit_code, 0);
+  const size_t at = r.err.find("talvek: ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.substr(at), "talvek: " + Shared() + "/" + journal +
+                                  ": left alone: it does not fit " + report + "\n");
+  EXPECT_EQ(ReadFileBytes(report), "a report of many lines\r\n" + ReferenceReport({P()}));
+  EXPECT_EQ(Entries(Shared()), (std::set<std::string>{"weekly.rep", journal, temporary}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #ifndef TALVEK_TESTS_E2E_RUN_TALVEK_H_
 #define TALVEK_TESTS_E2E_RUN_TALVEK_H_
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,6 +31,8 @@ struct ChildOptions {
   std::optional<uint64_t> file_size_limit;
   std::optional<uint64_t> address_space_limit;
   bool unprivileged = false;  // as root: run as nobody, so that file permissions hold
+  // Killed (SIGKILL, TerminateProcess) after so long unless it has ended by then.
+  std::optional<std::chrono::microseconds> kill_after;
 };
 
 // Whether a child can be run on a pseudo-terminal, with resource limits and as another user.

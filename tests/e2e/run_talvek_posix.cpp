@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +112,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     ::close(slave);
     result.terminal = ReadTerminal(master);
     ::close(master);
+  }
+  if (options.kill_after && pid > 0) {
+    ::usleep(static_cast<useconds_t>(options.kill_after->count()));
+    ::kill(pid, SIGKILL);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -122,6 +122,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
     if (!started) return result;
   }
+  if (options.kill_after &&
+      ::WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.kill_after->count() /
+                                                                 1000)) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process.hProcess, 137);
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   if (::GetExitCodeProcess(process.hProcess, &code)) result.exit_code = static_cast<int>(code);

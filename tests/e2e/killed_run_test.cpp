@@ -1,18 +1,12 @@
 // Runs killed at any moment: the next run on the report leaves only whole documents in it and
 // nothing beside it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/side_files.h"
@@ -20,14 +14,6 @@
 
 namespace talvek {
 namespace {
-
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // How many copies of the document the text is, one after the other; -1 when it is anything
 // else.
@@ -43,25 +29,6 @@ int WholeCopies(const std::string& text, const std::string& document) {
 std::string Warnings(const std::string& err) {
   const size_t at = err.find("talvek: ");
   return at == std::string::npos ? std::string() : err.substr(at);
-}
-
-// Starts the program and kills it with SIGKILL after the delay, unless it has ended by then.
-void RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds delay) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(TALVEK_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(TALVEK_BINARY, argv.data());
-    ::_exit(127);
-  }
-  std::this_thread::sleep_for(delay);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
 }
 
 class KilledRunTest : public ::testing::Test {
@@ -84,7 +51,7 @@ class KilledRunTest : public ::testing::Test {
 TEST_F(KilledRunTest, RunsKilledAtRandomMomentsLeaveWholeDocumentsAndNoSideFiles) {
   const std::string document = ReferenceReport({P()});
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunTalvek({P(), "-" + out_.File("timed.rep")}).exit_code, 0);
+  ASSERT_EQ(RunTalvek({P(), ReportArg(out_.File("timed.rep"))}).exit_code, 0);
   const auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   std::filesystem::remove(out_.File("timed.rep"));
@@ -97,12 +64,14 @@ TEST_F(KilledRunTest, RunsKilledAtRandomMomentsLeaveWholeDocumentsAndNoSideFiles
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
        std::chrono::steady_clock::now() < until && runs < 200; ++runs) {
     const bool replace = runs % 2 == 1;
-    std::vector<std::string> args = {P(), "-" + (replace ? replaced : appended)};
+    std::vector<std::string> args = {P(), ReportArg(replace ? replaced : appended)};
     if (replace) args.push_back("-O");
-    RunAndKill(args, std::chrono::microseconds(moment(random)));
+    ChildOptions options;
+    options.kill_after = std::chrono::microseconds(moment(random));
+    RunTalvek(args, options);
   }
-  const RunResult last_append = RunTalvek({P(), "-" + appended});
-  const RunResult last_replace = RunTalvek({P(), "-" + replaced, "-O"});
+  const RunResult last_append = RunTalvek({P(), ReportArg(appended)});
+  const RunResult last_replace = RunTalvek({P(), ReportArg(replaced), "-O"});
   EXPECT_EQ(last_append.exit_code, 0) << last_append.err;
   EXPECT_EQ(last_replace.exit_code, 0) << last_replace.err;
   EXPECT_GE(WholeCopies(ReadFileBytes(appended), document), 1) << runs << " runs killed";
@@ -118,7 +87,7 @@ TEST_F(KilledRunTest, TheNextRunSaysWhatItMended) {
   // A killed run's half document after the old one, and its journal.
   out_.Write("weekly.rep", "old\r\n" + document.substr(0, document.size() / 2));
   out_.Write(JournalName("weekly.rep"), JournalText(5));
-  RunResult r = RunTalvek({P(), "-" + report});
+  RunResult r = RunTalvek({P(), ReportArg(report)});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Warnings(r.err),
             "talvek: " + report + ": cut back a document that a killed run left unfinished\n");
@@ -127,7 +96,7 @@ TEST_F(KilledRunTest, TheNextRunSaysWhatItMended) {
   // A journal that does not fit: named, left as it is; the report is appended to.
   out_.Write(JournalName("weekly.rep"), JournalText(1 << 30));
   for (const char* replace : {"", "-O"}) {
-    std::vector<std::string> args = {P(), "-" + report};
+    std::vector<std::string> args = {P(), ReportArg(report)};
     if (*replace != '\0') args.push_back(replace);
     r = RunTalvek(args);
     EXPECT_EQ(r.exit_code, 0);
@@ -136,26 +105,6 @@ TEST_F(KilledRunTest, TheNextRunSaysWhatItMended) {
     EXPECT_EQ(ReadFileBytes(journal), JournalText(1 << 30));
   }
   EXPECT_EQ(ReadFileBytes(report), document);
-}
-
-TEST_F(KilledRunTest, AJournalOrANewFileThatAnotherUserPutBesideTheReportIsLeftAlone) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of another user";
-  constexpr uid_t kNobody = 65534;
-  ::chmod(out_.path().c_str(), 01777);
-  const std::string report = out_.File("weekly.rep");
-  out_.Write("weekly.rep", "a report of many lines\r\n");
-  const std::string journal = JournalName("weekly.rep");
-  const std::string temporary = TemporaryName("weekly.rep", "Abc123");
-  out_.Write(journal, JournalText(0));  // would cut the report to nothing
-  out_.Write(temporary, "");
-  ASSERT_EQ(::chown(out_.File(journal).c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(::chown(out_.File(temporary).c_str(), kNobody, kNobody), 0);
-  const RunResult r = RunTalvek({P(), "-" + report});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Warnings(r.err),
-            "talvek: " + out_.File(journal) + ": left alone: it does not fit " + report + "\n");
-  EXPECT_EQ(ReadFileBytes(report), "a report of many lines\r\n" + ReferenceReport({P()}));
-  EXPECT_EQ(Entries(out_.path()), (std::set<std::string>{"weekly.rep", journal, temporary}));
 }
 
 }  // namespace
