@@ -90,7 +90,8 @@ TEST_F(KilledRunTest, TheNextRunSaysWhatItMended) {
   RunResult r = RunTalvek({P(), ReportArg(report)});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Warnings(r.err),
-            "talvek: " + report + ": cut back a document that a killed run left unfinished\n");
+            ConsoleLines("talvek: " + report +
+                         ": cut back a document that a killed run left unfinished\n"));
   EXPECT_EQ(ReadFileBytes(report), "old\r\n" + document);
   EXPECT_EQ(Entries(out_.path()), std::set<std::string>{"weekly.rep"});
   // A journal that does not fit: named, left as it is; the report is appended to.
@@ -100,8 +101,8 @@ TEST_F(KilledRunTest, TheNextRunSaysWhatItMended) {
     if (*replace != '\0') args.push_back(replace);
     r = RunTalvek(args);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(Warnings(r.err),
-              "talvek: " + journal + ": left alone: it does not fit " + report + "\n");
+    EXPECT_EQ(Warnings(r.err), ConsoleLines("talvek: " + journal +
+                                            ": left alone: it does not fit " + report + "\n"));
     EXPECT_EQ(ReadFileBytes(journal), JournalText(1 << 30));
   }
   EXPECT_EQ(ReadFileBytes(report), document);
