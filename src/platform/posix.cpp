@@ -656,11 +656,11 @@ class PosixReportFile : public ReportFile {
       journal_->Write(size);
     }
     if (report_step_hook != nullptr && journal_ && journal_->written() && text.size() > 1) {
-      if (const int error = WriteText(Fd(), text.substr(0, text.size() / 2))) return error;
+      if (const int error = WriteText(Fd(), text.substr(0, text.size() / 2))) return Failed(error);
       Step(ReportStep::kDocumentHalfWritten);
       text.remove_prefix(text.size() / 2);
     }
-    return WriteText(Fd(), text);
+    return Failed(WriteText(Fd(), text));
   }
   int Truncate(int64_t length) override {
     const int error = Cut(Fd(), length);
@@ -668,6 +668,7 @@ class PosixReportFile : public ReportFile {
     if (error == 0 && journal_ && journal_->written() && length <= journal_->former_length() &&
         ::fsync(Fd()) == 0) {
       journal_->Remove();
+      unfinished_ = false;
     }
     return error;
   }
@@ -676,13 +677,13 @@ class PosixReportFile : public ReportFile {
     if (fd_ < 0) return 0;
     if (journal_ && journal_->written()) {
       Step(ReportStep::kDocumentWritten);
-      if (::fsync(fd_) != 0) return errno;
+      if (::fsync(fd_) != 0) return Failed(errno);
       Step(ReportStep::kDocumentFlushed);
     }
     const int result = ::close(fd_);
     fd_ = -1;
-    if (result != 0) return errno;
-    if (journal_) journal_->Remove();
+    if (result != 0) return Failed(errno);
+    if (journal_ && !unfinished_) journal_->Remove();
     return 0;
   }
 
@@ -691,8 +692,15 @@ class PosixReportFile : public ReportFile {
  private:
   int Fd() const { return fd_ >= 0 ? fd_ : kept_; }
 
+  // A document that could not be written whole stays in the journal until it is cut back.
+  int Failed(int error) {
+    if (error != 0) unfinished_ = true;
+    return error;
+  }
+
   int fd_;
   int kept_;  // -1 for devices and pipes
+  bool unfinished_ = false;
   std::unique_ptr<AppendJournal> journal_;
   std::vector<Mend> mends_;
 };

@@ -343,11 +343,13 @@ class Win32ReportFile : public ReportFile {
     if (!::SetFilePointerEx(Handle(), LARGE_INTEGER{}, nullptr, FILE_END)) return LastError();
     if (report_step_hook != nullptr && journal_ && journal_->written() && text.size() > 1) {
       const size_t half = text.size() / 2;
-      if (const int error = WriteAll(Handle(), text.data(), half, kMaxFileTransfer)) return error;
+      if (const int error = WriteAll(Handle(), text.data(), half, kMaxFileTransfer)) {
+        return Failed(error);
+      }
       Step(ReportStep::kDocumentHalfWritten);
       text.remove_prefix(half);
     }
-    return WriteAll(Handle(), text.data(), text.size(), kMaxFileTransfer);
+    return Failed(WriteAll(Handle(), text.data(), text.size(), kMaxFileTransfer));
   }
 
   int Truncate(int64_t length) override {
@@ -356,6 +358,7 @@ class Win32ReportFile : public ReportFile {
     if (error == 0 && journal_ && journal_->written() && length <= journal_->former_length() &&
         ::FlushFileBuffers(Handle())) {
       journal_->Remove();
+      unfinished_ = false;
     }
     return error;
   }
@@ -364,13 +367,13 @@ class Win32ReportFile : public ReportFile {
     if (handle_ == INVALID_HANDLE_VALUE) return 0;
     if (journal_ && journal_->written()) {
       Step(ReportStep::kDocumentWritten);
-      if (!::FlushFileBuffers(handle_)) return LastError();
+      if (!::FlushFileBuffers(handle_)) return Failed(LastError());
       Step(ReportStep::kDocumentFlushed);
     }
     const bool closed = ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    if (!closed) return LastError();
-    if (journal_) journal_->Remove();
+    if (!closed) return Failed(LastError());
+    if (journal_ && !unfinished_) journal_->Remove();
     return 0;
   }
 
@@ -379,8 +382,15 @@ class Win32ReportFile : public ReportFile {
  private:
   HANDLE Handle() const { return handle_ != INVALID_HANDLE_VALUE ? handle_ : kept_; }
 
+  // A document that could not be written whole stays in the journal until it is cut back.
+  int Failed(int error) {
+    if (error != 0) unfinished_ = true;
+    return error;
+  }
+
   HANDLE handle_;
   HANDLE kept_;  // INVALID_HANDLE_VALUE for devices and pipes
+  bool unfinished_ = false;
   std::unique_ptr<AppendJournal> journal_;
   std::vector<Mend> mends_;
 };

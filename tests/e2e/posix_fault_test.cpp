@@ -198,6 +198,8 @@ TEST_F(EndToEndTest, AnAppendThatFailsHalfWayLeavesTheOldReport) {
   EXPECT_EQ(r.err.substr(r.err.find("Can't")),
             "Can't write output file. Error=27\ntalvek: " + report + ": File too large\n");
   EXPECT_EQ(ReadFileBytes(report), old);
+  // Cut back by the run itself: no journal is left for the next one.
+  EXPECT_EQ(Entries(out_.path()), std::set<std::string>{"talvek.rep"});
 }
 
 TEST_F(FaultTest, UnreadableDataFiles) {
