@@ -3,6 +3,7 @@
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,7 +170,19 @@ std::function<void(const std::string& to)> before_rename;
 
 extern "C" int rename(const char* from, const char* to) noexcept {
   if (talvek::before_rename) talvek::before_rename(to);
-  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+// The same for a rename in a directory that is open, named by its path.
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+  if (talvek::before_rename) {
+    std::string dir(4096, '\0');
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(to_dir)).c_str(), dir.data(), dir.size());
+    dir.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    talvek::before_rename(dir + "/" + to);
+  }
+  return static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, 0));
 }
 
 namespace talvek {
