@@ -46,18 +46,18 @@ namespace history_scan_internal {
 // The name field of an entry as it stands, length byte and all 12 characters, whatever
 // follows the name in it. Cursors are found by it without working out the name: two fields
 // of one name (with other bytes after it) get two cursors of the same area, which add up.
+// Its 13 bytes as two words that overlap, bytes 0 to 7 and 5 to 12: two loads and no mask.
 struct NameField {
   NameField() = default;
   explicit NameField(const uint8_t* bytes)
-      : lo(DecodeFixed64(bytes)), hi(DecodeFixed64(bytes + 8) & kHighBytes) {}
+      : lo(DecodeFixed64(bytes)), hi(DecodeFixed64(bytes + kNameFieldSize - 8)) {}
   bool operator==(const NameField& other) const { return lo == other.lo && hi == other.hi; }
-  uint64_t Hash() const { return lo * kHashMultiplier ^ hi * kHashMultiplier2; }
+  uint64_t Hash() const { return (lo ^ hi) * kHashMultiplier; }
 
-  static constexpr uint64_t kHighBytes = (uint64_t{1} << 40) - 1;  // bytes 8 to 12
-  // Equal to no field: its high word has bits above the field's 13 bytes.
+  // Equal to no field: the bytes 5 to 7 that the words share differ.
   static NameField None() {
     NameField none;
-    none.hi = ~kHighBytes;
+    none.hi = 1;
     return none;
   }
 
@@ -232,8 +232,7 @@ class HistoryScan {
   // the span, and so does kNoDate, since the interval's days are valid ones.
   bool Contains(DayNumber day) const { return static_cast<uint32_t>(day) - start_ <= span_; }
 
-  // The rest of Count for an entry in the interval of a known area: an entry with the
-  // remembered list inline, any other out of line.
+  // The rest of Count for an entry in the interval of a known area.
   void CountInInterval(Cursor& c, const uint8_t* bytes) {
     const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
     accumulator_.Import(DecodeFixed64(bytes + kEntryOriginOffset), file);
@@ -244,12 +243,9 @@ class HistoryScan {
       c.misses = 0;
       return;
     }
-    CountOtherList(c, n, file, destinations);
-  }
-
-  // The file by value: a copy of its own, which no export can alias, stays in registers.
-  [[gnu::noinline]] void CountOtherList(Cursor& c, uint16_t n, const Traffic file,
-                                        const uint8_t* destinations) {
+    // Another list: the entries with the remembered one are handed over first, this entry's
+    // exports at once. An area whose list changes from entry to entry (inline, as that is
+    // the usual entry of such a history) keeps a new one only now and then.
     FlushList(c);
     c.counted.imports += file;
     c.counted.exports += file.Times(n);
@@ -257,11 +253,17 @@ class HistoryScan {
         n <= Cursor::kListSize &&
         (c.misses < Cursor::kChanging || c.counted.imports.count % Cursor::kRetryEvery == 0);
     if (c.misses < Cursor::kChanging) ++c.misses;
-    if (!keep) {
-      c.list_size = Cursor::kNoList;
-      for (uint16_t d = 0; d < n; ++d) Export(*c.area, Destination(destinations, d), file);
+    if (keep) [[unlikely]] {
+      Remember(c, n, file, destinations);
       return;
     }
+    c.list_size = Cursor::kNoList;
+    for (uint16_t d = 0; d < n; ++d) Export(*c.area, Destination(destinations, d), file);
+  }
+
+  // The file by value: a copy of its own, which no export can alias, stays in registers.
+  [[gnu::noinline]] void Remember(Cursor& c, uint16_t n, const Traffic file,
+                                  const uint8_t* destinations) {
     c.list_size = n;
     for (uint16_t d = 0; d < n; ++d) {
       c.list[d] = Destination(destinations, d);
@@ -361,15 +363,15 @@ template <typename Scan>
 size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i, int64_t stop) {
   const uint8_t* e = bytes;
   const uint8_t* const end = bytes + available;
-  int64_t k = i;  // a register, not the caller's variable
-  for (; k < stop; ++k) {
+  int64_t left = stop - i;  // one register, not the caller's variable and the stop
+  for (; left > 0; --left) {
     if (static_cast<size_t>(end - e) < kEntrySize) break;
     const size_t size = kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize;
     if (static_cast<size_t>(end - e) < size) break;
     scan.Count(e);
     e += size;
   }
-  i = k;
+  i = stop - left;
   return static_cast<size_t>(e - bytes);
 }
 
