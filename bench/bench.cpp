@@ -94,10 +94,9 @@ int main(int argc, char** argv) {
     if (flag == "--arg") extra.push_back(argv[i + 1]);
   }
   if (talvek.empty() || data.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: talvek-bench --talvek PATH [--before PATH] --data DIR [--rounds N] "
-        "[--arg PARAMETER]...\n");
+    std::fprintf(stderr,
+                 "usage: talvek-bench --talvek PATH [--before PATH] --data DIR [--rounds N] "
+                 "[--arg PARAMETER]...\n");
     return 2;
   }
   const DataSet sets[] = {
@@ -152,8 +151,8 @@ int main(int argc, char** argv) {
       }
     }
     const double median_a = Median(seconds[0]);
-    std::printf("%-32s %9.4f %9.4f %6.2f %12.0f %6.1f MiB", set.label, median_a,
-                Median(seconds[1]), Median(ratios), set.entries / median_a, rss / 1024.0);
+    std::printf("%-32s %9.4f %9.4f %6.2f %12.0f %6.1f MiB", set.label, median_a, Median(seconds[1]),
+                Median(ratios), set.entries / median_a, rss / 1024.0);
     if (compare) {
       std::printf(" | %9.4f %6.2f %6.1f MiB", Median(seconds[2]), Median(previous_ratios),
                   previous_rss / 1024.0);
@@ -170,7 +169,10 @@ int main(int argc, char** argv) {
     std::printf("%-13s", shapes[k / 2]);
     for (size_t m = 0; m < (compare ? 3u : 2u); ++m) {
       const double per = (medians[k + 1][m] - medians[k][m]) / entries;
-      std::printf("   %s %5.1f ms + %5.1f ns", m == 0 ? "talvek" : m == 1 ? "floor" : "before",
+      std::printf("   %s %5.1f ms + %5.1f ns",
+                  m == 0   ? "talvek"
+                  : m == 1 ? "floor"
+                           : "before",
                   (medians[k][m] - per * sets[k].entries) * 1e3, per * 1e9);
     }
     std::printf("\n");

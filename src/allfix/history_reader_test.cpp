@@ -363,6 +363,37 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
   EXPECT_EQ(areas_->Count(), 2u);
 }
 
+TEST_F(HistoryReaderTest, NamesThatDifferInAnyCharacterAreOtherAreas) {
+  // A 12-character name, and one that differs from it in each character in turn, or is a
+  // character shorter: the cursors are found by all 13 bytes of the field.
+  std::vector<std::string> names = {"ABCDEFGHIJKL", "ABCDEFGHIJK"};
+  for (size_t k = 0; k < 12; ++k) {
+    std::string name = names[0];
+    name[k] = 'z';
+    names.push_back(name);
+  }
+  std::vector<aw::HistoryEntry> entries;
+  for (size_t k = 0; k < names.size(); ++k) {
+    for (size_t n = 0; n <= k; ++n) entries.push_back(Entry(names[k], {1, 6, 1995}, 1024, "1:1/1"));
+  }
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995), names));
+  for (size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(Area(names[k])->traffic.imports.count, static_cast<int64_t>(k + 1)) << names[k];
+  }
+  EXPECT_FALSE(areas_->HasUnknown);
+}
+
+TEST_F(HistoryReaderTest, AnIntervalThatStopsBeforeItStartsCountsNothing) {
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"),   // the start
+      Entry("KNOWN", {31, 5, 1995}, 1024, "1:1/1"),  // the stop
+  };
+  ASSERT_TRUE(Read(entries, D(1, 6, 1995), D(31, 5, 1995)));
+  EXPECT_EQ(Area("KNOWN")->traffic.imports.count, 0);
+  EXPECT_EQ(Area("KNOWN")->FirstImport, D(31, 5, 1995));  // the dates are noted all the same
+  EXPECT_EQ(systems_->Count(), 0u);
+}
+
 TEST_F(HistoryReaderTest, LengthBytesAreBounded) {
   std::string bytes = aw::EncodeEntry(Entry("ABCDEFGHIJKL", {1, 6, 1995}, 1024, "1:1/1"));
   bytes[0] = static_cast<char>(255);

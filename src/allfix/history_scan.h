@@ -77,7 +77,7 @@ struct alignas(64) AreaCursor {
 
   // An entry in the interval with the remembered list touches only this first cache line and
   // the next, where the list is; one outside the interval only the first.
-  NameField field;  // the key the cursor is found by
+  NameField field;                             // the key the cursor is found by
   typename Accumulator::Area* area = nullptr;  // null while the echo is unknown and not added
   // The extremes of the valid dates seen; first above last while there are none.
   DayNumber first = std::numeric_limits<DayNumber>::max();
@@ -128,9 +128,7 @@ class CursorIndex {
  private:
   static constexpr unsigned kInitialBits = 6;
 
-  size_t Home(const NameField& field) const {
-    return static_cast<size_t>(field.Hash() >> shift_);
-  }
+  size_t Home(const NameField& field) const { return static_cast<size_t>(field.Hash() >> shift_); }
   void Place(Cursor* c) {
     size_t i = Home(c->field);
     while (slots_[i] != &none_) i = (i + 1) & mask_;
@@ -226,7 +224,9 @@ class HistoryScan {
   // Cursors stay in place as their number grows; a deque's blocks would hold only two.
   static constexpr size_t kCursorBlock = 64;
 
-  DayNumber Day(const uint8_t* bytes) const { return days_[DecodeFixed16(bytes + kEntryDateOffset)]; }
+  DayNumber Day(const uint8_t* bytes) const {
+    return days_[DecodeFixed16(bytes + kEntryDateOffset)];
+  }
 
   // DayInterval::Contains in one comparison: a day below the start wraps round to far above
   // the span, and so does kNoDate, since the interval's days are valid ones.
