@@ -125,7 +125,7 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     return (seed >> 16) % n;
   };
   std::vector<aw::HistoryEntry> entries;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 10000; ++i) {
     const char* area = areas[next(4)];
     // Each area but D mostly keeps one list, as a hub's do; D's changes all the time.
     const bool changing = area[0] == 'D' || next(4) == 0;
@@ -153,9 +153,11 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     systems[key(e.origin)].traffic.imports += file;
     for (const aw::Address& d : e.destinations) systems[key(d)].traffic.exports += file;
   }
-  // Entries that cross the end of the stream's buffer too, at every offset.
+  // Entries that cross the end of the stream's buffer too, at every offset; and a buffer
+  // larger than the largest entry (a history of about 700 KB), where the entries far from its
+  // end are framed without a test of their size.
   for (size_t buffer_size :
-       {size_t{64}, size_t{97}, size_t{1000}, DataStream::kDefaultBufferSize}) {
+       {size_t{64}, size_t{97}, size_t{1000}, DataStream::kDefaultBufferSize, size_t{600000}}) {
     SCOPED_TRACE(buffer_size);
     buffer_size_ = buffer_size;
     ASSERT_TRUE(Read(entries, start, stop, {"A", "B", "C", "D"}));

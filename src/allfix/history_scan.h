@@ -79,8 +79,11 @@ struct alignas(64) AreaCursor {
   // the next, where the list is; one outside the interval only the first.
   NameField field;                             // the key the cursor is found by
   typename Accumulator::Area* area = nullptr;  // null while the echo is unknown and not added
-  // The extremes of the valid dates seen; first above last while there are none.
-  DayNumber first = std::numeric_limits<DayNumber>::max();
+  // The extremes of the valid dates seen. The first is unsigned, so that kNoDate is the
+  // largest and a minimum passes it over, as the maximum passes it over for the last;
+  // kNoFirst while there is none.
+  static constexpr uint32_t kNoFirst = static_cast<uint32_t>(kNoDate);
+  uint32_t first = kNoFirst;
   DayNumber last = 0;
   // The size of the list of the area's last entry, kNoList while none is remembered. A hub
   // sends every file of an area to the same systems, so the entries with the same list are
@@ -216,7 +219,10 @@ class HistoryScan {
     for (size_t k = 0; k < cursor_count_; ++k) {
       Cursor& c = cursor_blocks_[k / kCursorBlock][k % kCursorBlock];
       FlushList(c);
-      if (c.area != nullptr) accumulator_.Finish(*c.area, c.first, c.last, c.counted);
+      if (c.area == nullptr) continue;
+      const DayNumber first = c.first == Cursor::kNoFirst ? std::numeric_limits<DayNumber>::max()
+                                                          : static_cast<DayNumber>(c.first);
+      accumulator_.Finish(*c.area, first, c.last, c.counted);
     }
   }
 
@@ -301,11 +307,10 @@ class HistoryScan {
     return DecodeFixed64(bytes + size_t{d} * kAddressSize);
   }
 
+  // No test for kNoDate (see AreaCursor::first). Stored whether they move or not: which they
+  // do is random from entry to entry, and a conditional store would be a branch.
   static void NoteDate(Cursor& c, DayNumber day) {
-    if (day == kNoDate) return;
-    // Stored whether they move or not: which they do is random from entry to entry, and a
-    // conditional store would be a branch.
-    c.first = std::min(c.first, day);
+    c.first = std::min(c.first, static_cast<uint32_t>(day));
     c.last = std::max(c.last, day);
   }
 
@@ -363,11 +368,18 @@ template <typename Scan>
 size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i, int64_t stop) {
   const uint8_t* e = bytes;
   const uint8_t* const end = bytes + available;
+  // Before roomy, the largest entry fits: the usual entry needs no test of its size.
+  constexpr size_t kLargestEntry = kEntrySize + size_t{0xFFFF} * kAddressSize;
+  const uint8_t* const roomy = available > kLargestEntry ? end - kLargestEntry : bytes;
   int64_t left = stop - i;  // one register, not the caller's variable and the stop
   for (; left > 0; --left) {
-    if (static_cast<size_t>(end - e) < kEntrySize) break;
+    if (e >= roomy) [[unlikely]] {
+      if (static_cast<size_t>(end - e) < kEntrySize ||
+          static_cast<size_t>(end - e) < kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize) {
+        break;
+      }
+    }
     const size_t size = kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize;
-    if (static_cast<size_t>(end - e) < size) break;
     scan.Count(e);
     e += size;
   }
