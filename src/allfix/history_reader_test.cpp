@@ -210,6 +210,38 @@ TEST_F(HistoryReaderTest, AnEntryOutsideTheIntervalIsNotReadPastItsFixedPart) {
   }
 }
 
+TEST_F(HistoryReaderTest, AnEntryAcrossTheEndOfALargeBufferIsReadWhole) {
+  // A buffer larger than the largest entry frames the entries far from its end without a test
+  // of their size. Entries of 290 destinations bring the end within one run of entries (256
+  // between progress lines), and the entry whose destinations run past it must still be read
+  // through the stream.
+  constexpr size_t kBuffer = 600000;
+  constexpr size_t kAt = kBuffer - kEntrySize - kAddressSize;  // its first destination fits
+  const std::vector<const char*> big(290, "1:1/2");
+  std::vector<aw::HistoryEntry> entries;
+  size_t offset = 0;
+  while (kAt - offset >= 2 * kEntrySize + big.size() * kAddressSize) {
+    entries.push_back(Entry("KNOWN", {1, 1, 1990}, 1024, "1:1/1", big));
+    offset += kEntrySize + big.size() * kAddressSize;
+  }
+  std::vector<const char*> filler(((kAt - offset) - kEntrySize) / kAddressSize, "1:1/2");
+  entries.push_back(Entry("KNOWN", {1, 1, 1990}, 1024, "1:1/1", filler));
+  const std::vector<const char*> across = {"2:2/1", "2:2/2", "2:2/3", "2:2/4", "2:2/5",
+                                           "2:2/6", "2:2/7", "2:2/8", "2:2/9"};
+  entries.push_back(Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1", across));
+  entries.push_back(Entry("KNOWN", {2, 6, 1995}, 1024, "1:1/1", {"2:2/1"}));
+  ASSERT_EQ(
+      aw::EncodeHistory(std::vector<aw::HistoryEntry>(entries.begin(), entries.end() - 2)).size(),
+      kAt);
+  buffer_size_ = kBuffer;
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  for (const char* d : across) {
+    ASSERT_NE(System(d), nullptr) << d;
+    EXPECT_EQ(System(d)->traffic.exports.count, d == across[0] ? 2 : 1) << d;
+  }
+  EXPECT_EQ(systems_->Count(), across.size() + 1);  // and the origin
+}
+
 void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& systems,
                                      const std::map<std::string, AreaStat>& expected_areas) {
   ASSERT_EQ(systems_->Count(), systems.size());
