@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compares every output byte of two builds on the benchmark's data sets (bench/run.sh makes
-# them): the text report, the JSON report (its build time and "made" left out, which differ
-# from build to build), standard error and the exit code, under six intervals.
+# them): the text report, the JSON report (its build time and the time it was made left out,
+# which differ from build to build and from run to run), standard error and the exit code,
+# under six intervals.
 #   bench/compare.sh BEFORE_TALVEK TALVEK [DATA_DIR]   (exit code 0: no difference)
 set -euo pipefail
 before=$1
@@ -16,8 +17,9 @@ normal_text() { sed -E 's/^(TALVEK v\.[^ ]+) [0-9]{2}-[0-9]{2}-[0-9]{4} [0-9:]{8
 normal_json() {
   python3 -c 'import json, sys
 d = json.load(sys.stdin)
-d.pop("made", None)
-d.get("program", {}).pop("build_time", None)
+for part in (d, d.get("program", {})):
+    part.pop("made", None)
+    part.pop("build_time", None)
 print(json.dumps(d, sort_keys=True))'
 }
 runs=0
