@@ -1,6 +1,7 @@
 // Times TALVEK against the floor of reading its input, on generated ALLFIX data.
-//   talvek-bench --talvek PATH --data DIR [--rounds N] [--arg PARAMETER]...
-//     (each --arg is one more parameter of every run of the program, such as --json)
+//   talvek-bench --talvek PATH [--before PATH] --data DIR [--rounds N] [--arg PARAMETER]...
+//     (--before: a previous build, run in turn with the program and the floor; each --arg is
+//     one more parameter of every run of the program, such as --json)
 //   talvek-bench --floor DIR   (the floor itself: one sequential read of the three files)
 // DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh).
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +79,7 @@ struct DataSet {
 
 int main(int argc, char** argv) {
   std::string talvek;
+  std::string before;
   std::string data;
   std::string self = argv[0];
   int rounds = 7;
@@ -85,13 +88,15 @@ int main(int argc, char** argv) {
     const std::string flag = argv[i];
     if (flag == "--floor") return Floor(argv[i + 1]);
     if (flag == "--talvek") talvek = argv[i + 1];
+    if (flag == "--before") before = argv[i + 1];
     if (flag == "--data") data = argv[i + 1];
     if (flag == "--rounds") rounds = std::max(5, std::atoi(argv[i + 1]));
     if (flag == "--arg") extra.push_back(argv[i + 1]);
   }
   if (talvek.empty() || data.empty()) {
-    std::fprintf(
-        stderr, "usage: talvek-bench --talvek PATH --data DIR [--rounds N] [--arg PARAMETER]...\n");
+    std::fprintf(stderr,
+                 "usage: talvek-bench --talvek PATH [--before PATH] --data DIR [--rounds N] "
+                 "[--arg PARAMETER]...\n");
     return 2;
   }
   const DataSet sets[] = {
@@ -99,36 +104,61 @@ int main(int argc, char** argv) {
       {"hub-2m", "hub, 2,000,000 entries", 2000000},
       {"random-200k", "worst case, 200,000 entries", 200000},
       {"random-2m", "worst case, 2,000,000 entries", 2000000},
+      {"random-dates-200k", "random dates, 200,000 entries", 200000},
+      {"random-dates-2m", "random dates, 2,000,000 entries", 2000000},
   };
-  std::printf("%-30s %10s %10s %7s %14s %10s\n", "data", "talvek s", "floor s", "ratio",
-              "entries/s", "peak RSS");
-  std::vector<std::pair<double, double>> medians;  // program, floor
+  const char* const shapes[] = {"hub", "worst case", "random dates"};
+  const bool compare = !before.empty();
+  std::printf("%-32s %9s %9s %6s %12s %10s", "data", "talvek s", "floor s", "ratio", "entries/s",
+              "peak RSS");
+  if (compare) std::printf(" | %9s %6s %10s", "before s", "ratio", "peak RSS");
+  std::printf("\n");
+  // Median seconds of the program, the floor and the previous build, per data set.
+  std::vector<std::array<double, 3>> medians;
   for (const DataSet& set : sets) {
     const std::string dir = data + "/" + set.name;
     const std::string report = data + "/" + set.name + ".rep";
     // The interval takes the second half of the ten years, about half of the entries.
-    std::vector<std::string> program = {talvek, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
-                                        "-" + report};
-    program.insert(program.end(), extra.begin(), extra.end());
+    const auto run_of = [&](const std::string& program) {
+      std::vector<std::string> run = {program, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
+                                      "-" + report};
+      run.insert(run.end(), extra.begin(), extra.end());
+      return run;
+    };
+    const std::vector<std::string> program = run_of(talvek);
+    const std::vector<std::string> previous = compare ? run_of(before) : program;
     const std::vector<std::string> floor = {self, "--floor", dir};
     RunChild(program);  // warm the page cache
     RunChild(floor);
-    std::vector<double> a;
-    std::vector<double> b;
+    if (compare) RunChild(previous);
+    std::array<std::vector<double>, 3> seconds;  // program, floor, previous
     std::vector<double> ratios;
+    std::vector<double> previous_ratios;
     long rss = 0;
+    long previous_rss = 0;
     for (int r = 0; r < rounds; ++r) {
       const Sample p = RunChild(program);
       const Sample f = RunChild(floor);
-      a.push_back(p.seconds);
-      b.push_back(f.seconds);
+      seconds[0].push_back(p.seconds);
+      seconds[1].push_back(f.seconds);
       ratios.push_back(p.seconds / f.seconds);
       rss = std::max(rss, p.max_rss_kb);
+      if (compare) {
+        const Sample b = RunChild(previous);
+        seconds[2].push_back(b.seconds);
+        previous_ratios.push_back(b.seconds / f.seconds);
+        previous_rss = std::max(previous_rss, b.max_rss_kb);
+      }
     }
-    const double median_a = Median(a);
-    std::printf("%-30s %10.4f %10.4f %7.2f %14.0f %7.1f MiB\n", set.label, median_a, Median(b),
+    const double median_a = Median(seconds[0]);
+    std::printf("%-32s %9.4f %9.4f %6.2f %12.0f %6.1f MiB", set.label, median_a, Median(seconds[1]),
                 Median(ratios), set.entries / median_a, rss / 1024.0);
-    medians.push_back({median_a, Median(b)});
+    if (compare) {
+      std::printf(" | %9.4f %6.2f %6.1f MiB", Median(seconds[2]), Median(previous_ratios),
+                  previous_rss / 1024.0);
+    }
+    std::printf("\n");
+    medians.push_back({median_a, Median(seconds[1]), compare ? Median(seconds[2]) : 0});
   }
   // A straight line through the two sizes of a shape: what every run costs whatever its size
   // (start-up, the area list, the report) and what each entry adds. The fixed part bounds how
@@ -136,12 +166,16 @@ int main(int argc, char** argv) {
   std::printf("\nfixed part + time per entry (a straight line through the two sizes):\n");
   for (size_t k = 0; k + 1 < medians.size(); k += 2) {
     const double entries = static_cast<double>(sets[k + 1].entries - sets[k].entries);
-    const double program_per = (medians[k + 1].first - medians[k].first) / entries;
-    const double floor_per = (medians[k + 1].second - medians[k].second) / entries;
-    std::printf("%-12s talvek %5.1f ms + %5.1f ns   floor %5.1f ms + %5.1f ns\n",
-                k == 0 ? "hub" : "worst case",
-                (medians[k].first - program_per * sets[k].entries) * 1e3, program_per * 1e9,
-                (medians[k].second - floor_per * sets[k].entries) * 1e3, floor_per * 1e9);
+    std::printf("%-13s", shapes[k / 2]);
+    for (size_t m = 0; m < (compare ? 3u : 2u); ++m) {
+      const double per = (medians[k + 1][m] - medians[k][m]) / entries;
+      std::printf("   %s %5.1f ms + %5.1f ns",
+                  m == 0   ? "talvek"
+                  : m == 1 ? "floor"
+                           : "before",
+                  (medians[k][m] - per * sets[k].entries) * 1e3, per * 1e9);
+    }
+    std::printf("\n");
   }
   return 0;
 }

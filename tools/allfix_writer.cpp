@@ -313,9 +313,11 @@ bool GenerateDataDirectory(const std::string& dir, const GeneratorOptions& optio
   std::string index_chunk;
   HistoryEntry entry;
   for (int64_t i = 0; i < options.entries; ++i) {
-    // The history runs forward in time, as a real one does.
+    // The history runs forward in time, as a real one does, unless asked otherwise.
     const int64_t day =
-        first_day + (options.entries > 1 ? i * (days - 1) / (options.entries - 1) : 0);
+        options.random_dates
+            ? first_day + static_cast<int64_t>(random.Below(static_cast<uint64_t>(days)))
+            : first_day + (options.entries > 1 ? i * (days - 1) / (options.entries - 1) : 0);
     const Date date = CivilFromDays(day);
     entry.date_time =
         PackDateTime(date, static_cast<int>(random.Below(24)), static_cast<int>(random.Below(60)),

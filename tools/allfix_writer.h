@@ -79,6 +79,9 @@ struct GeneratorOptions {
   // to, and nine files in ten come from one of three uplinks. Random: area, origin and
   // destinations drawn anew for every entry.
   bool random_shape = false;
+  // The days drawn at random between the first and the last instead of running forward in
+  // time, as in a history merged from several systems' (with the random shape: random dates).
+  bool random_dates = false;
   int record_size = kRecord431;
 };
 

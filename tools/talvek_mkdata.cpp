@@ -35,7 +35,8 @@ constexpr const char* kHelp =
     "  --from DATE       first day of the history, dd-mm-yyyy (01-01-1995)\n"
     "  --to DATE         last day of the history, dd-mm-yyyy (31-12-1999)\n"
     "                    (days from 01-01-1980 to 31-12-2107)\n"
-    "  --shape hub|random  hub: fixed subscribers per area, three uplinks (hub)\n"
+    "  --shape hub|random|random-dates  hub: fixed subscribers per area, three uplinks (hub);\n"
+    "                    random-dates: random, the days in random order\n"
     "  --format 430|431|431os2  FAREAS.FIX record size 2464, 2535 or 2539 (431)\n"
     "\n"
     "Explicit records:\n"
@@ -151,8 +152,11 @@ std::optional<int> ParseArgs(int argc, char** argv, Request& request) {
       if (!date) return bad("not a day dd-mm-yyyy from 01-01-1980 to 31-12-2107");
       (arg == "--from" ? options.from : options.to) = *date;
     } else if (arg == "--shape") {
-      if (value != "hub" && value != "random") return bad("hub or random");
-      options.random_shape = value == "random";
+      if (value != "hub" && value != "random" && value != "random-dates") {
+        return bad("hub, random or random-dates");
+      }
+      options.random_shape = value != "hub";
+      options.random_dates = value == "random-dates";
     } else if (arg == "--format") {
       if (value == "430") {
         options.record_size = allfix_writer::kRecord430;

@@ -24,9 +24,12 @@ class HashIndex {
   T* Find(const Key& key) const {
     const Slot* slots = slots_.data();
     for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      // The key first, so that a key in its home slot costs one test: an empty slot that
+      // compares equal (its key is Key{}) ends the probe with its null item, as it must.
       const Slot& slot = slots[i];
+      if (slot.key == key) [[likely]]
+        return slot.item;
       if (slot.item == nullptr) return nullptr;
-      if (slot.key == key) return slot.item;
     }
   }
 
@@ -48,7 +51,7 @@ class HashIndex {
     T* item = nullptr;
   };
 
-  size_t Home(const Key& key) const { return static_cast<size_t>(key.Hash() >> (64 - bits_)); }
+  size_t Home(const Key& key) const { return static_cast<size_t>(key.Hash() >> shift_); }
 
   void Place(const Key& key, T* item) {
     size_t i = Home(key);
@@ -59,16 +62,18 @@ class HashIndex {
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    ++bits_;
-    mask_ = slots_.size() - 1;
+    --shift_;
+    mask_ = static_cast<uint32_t>(slots_.size() - 1);
     for (const Slot& slot : old) {
       if (slot.item != nullptr) Place(slot.key, slot.item);
     }
   }
 
   std::vector<Slot> slots_;
-  unsigned bits_ = kInitialBits;  // slots_.size() is 2^bits_
-  size_t mask_ = (size_t{1} << kInitialBits) - 1;
+  // slots_.size() is 2^(64 - shift_). Of 32 bits, which the counts that the tables add to (64
+  // bits, signed) cannot alias: read once for the probes of a whole entry.
+  uint32_t shift_ = 64 - kInitialBits;
+  uint32_t mask_ = (uint32_t{1} << kInitialBits) - 1;
   size_t count_ = 0;
 };
 

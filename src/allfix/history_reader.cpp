@@ -10,8 +10,10 @@ void ShowHistoryProgress(Console& console, int64_t i, int64_t count) {
   }
 }
 
-void ReadHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
-                 const TableCounter& tables) {
+// Never inlined into its caller (link-time optimisation would), so that the scan is compiled
+// with this unit's options (see CMakeLists.txt).
+[[gnu::noinline]] void ReadHistory(DataStream& stream, int64_t count, DayInterval interval,
+                                   Console& console, const TableCounter& tables) {
   ScanHistory(stream, count, interval, console, tables);
 }
 

@@ -125,7 +125,7 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     return (seed >> 16) % n;
   };
   std::vector<aw::HistoryEntry> entries;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 10000; ++i) {
     const char* area = areas[next(4)];
     // Each area but D mostly keeps one list, as a hub's do; D's changes all the time.
     const bool changing = area[0] == 'D' || next(4) == 0;
@@ -153,9 +153,11 @@ TEST_F(HistoryReaderTest, EverySystemAndAreaGetsItsOwnTraffic) {
     systems[key(e.origin)].traffic.imports += file;
     for (const aw::Address& d : e.destinations) systems[key(d)].traffic.exports += file;
   }
-  // Entries that cross the end of the stream's buffer too, at every offset.
+  // Entries that cross the end of the stream's buffer too, at every offset; and a buffer
+  // larger than the largest entry (a history of about 700 KB), where the entries far from its
+  // end are framed without a test of their size.
   for (size_t buffer_size :
-       {size_t{64}, size_t{97}, size_t{1000}, DataStream::kDefaultBufferSize}) {
+       {size_t{64}, size_t{97}, size_t{1000}, DataStream::kDefaultBufferSize, size_t{600000}}) {
     SCOPED_TRACE(buffer_size);
     buffer_size_ = buffer_size;
     ASSERT_TRUE(Read(entries, start, stop, {"A", "B", "C", "D"}));
@@ -206,6 +208,38 @@ TEST_F(HistoryReaderTest, AnEntryOutsideTheIntervalIsNotReadPastItsFixedPart) {
     EXPECT_EQ(Area("KNOWN")->FirstImport, D(1, 1, 1990));
     EXPECT_EQ(System("2:2/2")->traffic.exports.count, 1);
   }
+}
+
+TEST_F(HistoryReaderTest, AnEntryAcrossTheEndOfALargeBufferIsReadWhole) {
+  // A buffer larger than the largest entry frames the entries far from its end without a test
+  // of their size. Entries of 290 destinations bring the end within one run of entries (256
+  // between progress lines), and the entry whose destinations run past it must still be read
+  // through the stream.
+  constexpr size_t kBuffer = 600000;
+  constexpr size_t kAt = kBuffer - kEntrySize - kAddressSize;  // its first destination fits
+  const std::vector<const char*> big(290, "1:1/2");
+  std::vector<aw::HistoryEntry> entries;
+  size_t offset = 0;
+  while (kAt - offset >= 2 * kEntrySize + big.size() * kAddressSize) {
+    entries.push_back(Entry("KNOWN", {1, 1, 1990}, 1024, "1:1/1", big));
+    offset += kEntrySize + big.size() * kAddressSize;
+  }
+  std::vector<const char*> filler(((kAt - offset) - kEntrySize) / kAddressSize, "1:1/2");
+  entries.push_back(Entry("KNOWN", {1, 1, 1990}, 1024, "1:1/1", filler));
+  const std::vector<const char*> across = {"2:2/1", "2:2/2", "2:2/3", "2:2/4", "2:2/5",
+                                           "2:2/6", "2:2/7", "2:2/8", "2:2/9"};
+  entries.push_back(Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1", across));
+  entries.push_back(Entry("KNOWN", {2, 6, 1995}, 1024, "1:1/1", {"2:2/1"}));
+  ASSERT_EQ(
+      aw::EncodeHistory(std::vector<aw::HistoryEntry>(entries.begin(), entries.end() - 2)).size(),
+      kAt);
+  buffer_size_ = kBuffer;
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  for (const char* d : across) {
+    ASSERT_NE(System(d), nullptr) << d;
+    EXPECT_EQ(System(d)->traffic.exports.count, d == across[0] ? 2 : 1) << d;
+  }
+  EXPECT_EQ(systems_->Count(), across.size() + 1);  // and the origin
 }
 
 void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& systems,
@@ -361,6 +395,37 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
   EXPECT_EQ(System("1:1/2")->traffic.exports.count, 2);
   EXPECT_EQ(System("1:1/3")->traffic.exports.count, 2);
   EXPECT_EQ(areas_->Count(), 2u);
+}
+
+TEST_F(HistoryReaderTest, NamesThatDifferInAnyCharacterAreOtherAreas) {
+  // A 12-character name, and one that differs from it in each character in turn, or is a
+  // character shorter: the cursors are found by all 13 bytes of the field.
+  std::vector<std::string> names = {"ABCDEFGHIJKL", "ABCDEFGHIJK"};
+  for (size_t k = 0; k < 12; ++k) {
+    std::string name = names[0];
+    name[k] = 'z';
+    names.push_back(name);
+  }
+  std::vector<aw::HistoryEntry> entries;
+  for (size_t k = 0; k < names.size(); ++k) {
+    for (size_t n = 0; n <= k; ++n) entries.push_back(Entry(names[k], {1, 6, 1995}, 1024, "1:1/1"));
+  }
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995), names));
+  for (size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(Area(names[k])->traffic.imports.count, static_cast<int64_t>(k + 1)) << names[k];
+  }
+  EXPECT_FALSE(areas_->HasUnknown);
+}
+
+TEST_F(HistoryReaderTest, AnIntervalThatStopsBeforeItStartsCountsNothing) {
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("KNOWN", {1, 6, 1995}, 1024, "1:1/1"),   // the start
+      Entry("KNOWN", {31, 5, 1995}, 1024, "1:1/1"),  // the stop
+  };
+  ASSERT_TRUE(Read(entries, D(1, 6, 1995), D(31, 5, 1995)));
+  EXPECT_EQ(Area("KNOWN")->traffic.imports.count, 0);
+  EXPECT_EQ(Area("KNOWN")->FirstImport, D(31, 5, 1995));  // the dates are noted all the same
+  EXPECT_EQ(systems_->Count(), 0u);
 }
 
 TEST_F(HistoryReaderTest, LengthBytesAreBounded) {

@@ -35,6 +35,7 @@
 #include "base/data_stream.h"
 #include "calendar/day_interval.h"
 #include "calendar/day_number.h"
+#include "calendar/packed_day_table.h"
 
 namespace talvek {
 
@@ -42,28 +43,56 @@ void ShowHistoryProgress(Console& console, int64_t i, int64_t count);
 
 namespace history_scan_internal {
 
+// The name field of an entry as it stands, length byte and all 12 characters, whatever
+// follows the name in it. Cursors are found by it without working out the name: two fields
+// of one name (with other bytes after it) get two cursors of the same area, which add up.
+// Its 13 bytes as two words that overlap, bytes 0 to 7 and 5 to 12: two loads and no mask.
+struct NameField {
+  NameField() = default;
+  explicit NameField(const uint8_t* bytes)
+      : lo(DecodeFixed64(bytes)), hi(DecodeFixed64(bytes + kNameFieldSize - 8)) {}
+  bool operator==(const NameField& other) const { return lo == other.lo && hi == other.hi; }
+  uint64_t Hash() const { return (lo ^ hi) * kHashMultiplier; }
+
+  // Equal to no field: the bytes 5 to 7 that the words share differ.
+  static NameField None() {
+    NameField none;
+    none.hi = 1;
+    return none;
+  }
+
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+};
+
 // What the scan holds for one file echo while it reads, handed to the accumulator at the end:
 // an entry then touches a cache line or two instead of the area and the entry of every system
 // that the file was sent to.
 template <typename Accumulator>
 struct alignas(64) AreaCursor {
   static constexpr uint16_t kListSize = 8;
-  static constexpr uint8_t kChanging = 2;
+  static constexpr uint32_t kNoList = 0x10000;  // a list_size that no entry announces
+  static constexpr uint32_t kChanging = 2;
   static constexpr int64_t kRetryEvery = 16;  // entries
 
-  // An entry with the remembered list touches only this first cache line when the list holds
-  // one or two systems, and the next one for a longer list.
+  // An entry in the interval with the remembered list touches only this first cache line and
+  // the next, where the list is; one outside the interval only the first.
+  NameField field;                             // the key the cursor is found by
   typename Accumulator::Area* area = nullptr;  // null while the echo is unknown and not added
-  // The extremes of the valid dates seen; first above last while there are none.
-  DayNumber first = std::numeric_limits<DayNumber>::max();
+  // The extremes of the valid dates seen. The first is unsigned, so that kNoDate is the
+  // largest and a minimum passes it over, as the maximum passes it over for the last;
+  // kNoFirst while there is none.
+  static constexpr uint32_t kNoFirst = static_cast<uint32_t>(kNoDate);
+  uint32_t first = kNoFirst;
   DayNumber last = 0;
-  // The destinations of the area's last entry. A hub sends every file of an area to the same
-  // systems, so the entries with the same list are only counted here until the list changes.
-  bool has_list = false;
+  // The size of the list of the area's last entry, kNoList while none is remembered. A hub
+  // sends every file of an area to the same systems, so the entries with the same list are
+  // only counted here until the list changes.
+  uint32_t list_size = kNoList;
   // Entries in a row whose list was not the one remembered, up to kChanging: an area whose
-  // list changes from entry to entry is remembered only now and then.
-  uint8_t misses = 0;
-  uint16_t list_size = 0;
+  // list changes from entry to entry is remembered only now and then. Not a byte: a store to
+  // a byte may alias anything, and the compiler would read the tables' sizes again after it.
+  uint32_t misses = 0;
   Traffic pending;  // the entries with the list
   uint64_t list[kListSize] = {};
   // Counted already: the entries up to the last change of list.
@@ -71,19 +100,58 @@ struct alignas(64) AreaCursor {
   typename Accumulator::Destination* list_destinations[kListSize] = {};
 };
 
-// The name field of an entry as it stands, length byte and all 12 characters, whatever
-// follows the name in it. Cursors are found by it without working out the name: two fields
-// of one name (with other bytes after it) get two cursors of the same area, which add up.
-struct NameField {
-  NameField() = default;
-  explicit NameField(const uint8_t* bytes)
-      : lo(DecodeFixed64(bytes)), hi(DecodeFixed64(bytes + 8) & kHighBytes) {}
-  bool operator==(const NameField& other) const { return lo == other.lo && hi == other.hi; }
-  uint64_t Hash() const { return lo * kHashMultiplier ^ hi * kHashMultiplier2; }
+// The cursors by their name fields: open addressing over pointers to the cursors, which hold
+// their keys, so that a probe reads only the cursor that the entry goes on to use. Empty slots
+// point to a sentinel whose field equals no entry's: a probe compares before it asks whether
+// the slot was empty, and the usual probe, a hit in its home slot, tests nothing else.
+template <typename Cursor>
+class CursorIndex {
+ public:
+  CursorIndex() : slots_(size_t{1} << kInitialBits, &none_) { none_.field = NameField::None(); }
+  CursorIndex(const CursorIndex&) = delete;
+  CursorIndex& operator=(const CursorIndex&) = delete;
 
-  static constexpr uint64_t kHighBytes = (uint64_t{1} << 40) - 1;  // bytes 8 to 12
-  uint64_t lo = 0;
-  uint64_t hi = 0;
+  Cursor* Find(const NameField& field) const {
+    for (size_t i = Home(field);; i = (i + 1) & mask_) {
+      Cursor* c = slots_[i];
+      if (c->field == field) [[likely]]
+        return c;
+      if (c == &none_) return nullptr;
+    }
+  }
+
+  // The cursor's field must not be present yet.
+  void Add(Cursor* c) {
+    // At most a quarter full, as the tables' hash indexes are (see hash_index.h).
+    if (4 * (count_ + 1) > slots_.size()) Grow();
+    Place(c);
+    ++count_;
+  }
+
+ private:
+  static constexpr unsigned kInitialBits = 6;
+
+  size_t Home(const NameField& field) const { return static_cast<size_t>(field.Hash() >> shift_); }
+  void Place(Cursor* c) {
+    size_t i = Home(c->field);
+    while (slots_[i] != &none_) i = (i + 1) & mask_;
+    slots_[i] = c;
+  }
+  void Grow() {
+    std::vector<Cursor*> old(slots_.size() * 2, &none_);
+    old.swap(slots_);
+    --shift_;
+    mask_ = static_cast<uint32_t>(slots_.size() - 1);
+    for (Cursor* c : old) {
+      if (c != &none_) Place(c);
+    }
+  }
+
+  Cursor none_;
+  std::vector<Cursor*> slots_;
+  uint32_t shift_ = 64 - kInitialBits;  // slots_.size() is 2^(64 - shift_), as in HashIndex
+  uint32_t mask_ = (uint32_t{1} << kInitialBits) - 1;
+  size_t count_ = 0;
 };
 
 // Counts the entries into the cursors of their file echoes and the accumulator, and hands the
@@ -96,15 +164,24 @@ struct NameField {
 // its bytes, so the totals do not depend on which lists are remembered, or when one is
 // forgotten; remembering is only a matter of speed. The destinations of a remembered list are
 // held by pointer, which the accumulator keeps valid.
+//
+// An entry's day is looked up in a table of every date word, and its cursor holds its name
+// field: the fast path of an entry outside the interval is a load of the day, a probe, a test
+// of the area and the two extremes of its dates.
 template <typename Accumulator>
 class HistoryScan {
   using Cursor = AreaCursor<Accumulator>;
 
  public:
   HistoryScan(DayInterval interval, Accumulator accumulator)
-      : interval_(interval),
-        accumulator_(std::move(accumulator)),
-        in_interval_(interval.Contains(day_)) {}
+      : start_(static_cast<uint32_t>(interval.start)),
+        span_(interval.stop < interval.start
+                  ? 0
+                  : static_cast<uint32_t>(interval.stop) - static_cast<uint32_t>(interval.start)),
+        accumulator_(std::move(accumulator)) {
+    // An empty interval: a start that no day reaches.
+    if (interval.stop < interval.start) start_ = uint32_t{1} << 31;
+  }
 
   // The accumulator with everything handed to it, after Finish.
   Accumulator Take() { return std::move(accumulator_); }
@@ -115,30 +192,26 @@ class HistoryScan {
   }
 
   // Whether the entry whose fixed part is at bytes lies in the interval.
-  bool InInterval(const uint8_t* bytes) {
-    const uint16_t date = DecodeFixed16(bytes + kEntryDateOffset);
-    if (date != date_) {
-      date_ = date;
-      day_ = PackedDateToDayNumber(DecodeFixed32(bytes + kEntryDateTimeOffset));
-      in_interval_ = interval_.Contains(day_);
-    }
-    return in_interval_;
-  }
+  bool InInterval(const uint8_t* bytes) const { return Contains(Day(bytes)); }
 
   // Counts the entry whose fixed part is at bytes. Its destinations follow it when it lies in
   // the interval; one outside the interval needs only its fixed part, since only its date is
-  // noted. Only the fields that count are decoded, and the day of a date only when the date
-  // changes, as it rarely does from one entry to the next.
+  // noted. Only the fields that count are decoded.
   void Count(const uint8_t* bytes) {
-    InInterval(bytes);
+    const DayNumber day = Day(bytes);
+    const bool in_interval = Contains(day);
     const NameField field(bytes);
     Cursor* c = index_.Find(field);
-    if (c == nullptr) c = &AddCursor(field, bytes);
-    if (!in_interval_) {
-      if (c->area != nullptr || Resolve(*c, bytes)) NoteDate(*c, day_);
-      return;
+    if (c == nullptr) [[unlikely]]
+      c = &AddCursor(field, bytes);
+    // A file echo that the accumulator lacks: its first entry of the interval adds it, one
+    // added since through another field of its name is found; outside the interval, an echo
+    // that is still unknown notes nothing.
+    if (c->area == nullptr) [[unlikely]] {
+      if (!Resolve(*c, bytes, in_interval)) return;
     }
-    CountInInterval(*c, bytes);
+    NoteDate(*c, day);
+    if (in_interval) CountInInterval(*c, bytes);
   }
 
   // Hands what the cursors hold to the accumulator.
@@ -146,7 +219,10 @@ class HistoryScan {
     for (size_t k = 0; k < cursor_count_; ++k) {
       Cursor& c = cursor_blocks_[k / kCursorBlock][k % kCursorBlock];
       FlushList(c);
-      if (c.area != nullptr) accumulator_.Finish(*c.area, c.first, c.last, c.counted);
+      if (c.area == nullptr) continue;
+      const DayNumber first = c.first == Cursor::kNoFirst ? std::numeric_limits<DayNumber>::max()
+                                                          : static_cast<DayNumber>(c.first);
+      accumulator_.Finish(*c.area, first, c.last, c.counted);
     }
   }
 
@@ -154,24 +230,28 @@ class HistoryScan {
   // Cursors stay in place as their number grows; a deque's blocks would hold only two.
   static constexpr size_t kCursorBlock = 64;
 
-  // The rest of Count for an entry in the interval; out of line, so that Count is small
-  // enough to go inline into the reading loop.
-  [[gnu::noinline]] void CountInInterval(Cursor& c, const uint8_t* bytes) {
+  DayNumber Day(const uint8_t* bytes) const {
+    return days_[DecodeFixed16(bytes + kEntryDateOffset)];
+  }
+
+  // DayInterval::Contains in one comparison: a day below the start wraps round to far above
+  // the span, and so does kNoDate, since the interval's days are valid ones.
+  bool Contains(DayNumber day) const { return static_cast<uint32_t>(day) - start_ <= span_; }
+
+  // The rest of Count for an entry in the interval of a known area.
+  void CountInInterval(Cursor& c, const uint8_t* bytes) {
     const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
     accumulator_.Import(DecodeFixed64(bytes + kEntryOriginOffset), file);
     const uint8_t* destinations = bytes + kEntrySize;
     const uint16_t n = DestCount(bytes);
-    // A file echo that the accumulator lacks: its first entry adds it; one added since through
-    // another field of its name is found.
-    if (c.area == nullptr) [[unlikely]] {
-      if (!Resolve(c, bytes)) c.area = accumulator_.AddArea(Name(bytes));
-    }
-    NoteDate(c, day_);
-    if (SameList(c, n, destinations)) {
+    if (SameList(c, n, destinations)) [[likely]] {
       c.pending += file;
       c.misses = 0;
       return;
     }
+    // Another list: the entries with the remembered one are handed over first, this entry's
+    // exports at once. An area whose list changes from entry to entry (inline, as that is
+    // the usual entry of such a history) keeps a new one only now and then.
     FlushList(c);
     c.counted.imports += file;
     c.counted.exports += file.Times(n);
@@ -179,11 +259,21 @@ class HistoryScan {
         n <= Cursor::kListSize &&
         (c.misses < Cursor::kChanging || c.counted.imports.count % Cursor::kRetryEvery == 0);
     if (c.misses < Cursor::kChanging) ++c.misses;
-    CountDestinations(*c.area, n, file, destinations, keep ? c.list_destinations : nullptr);
-    c.has_list = keep;
-    if (keep) {
-      c.list_size = n;
-      for (uint16_t d = 0; d < n; ++d) c.list[d] = Destination(destinations, d);
+    if (keep) [[unlikely]] {
+      Remember(c, n, file, destinations);
+      return;
+    }
+    c.list_size = Cursor::kNoList;
+    for (uint16_t d = 0; d < n; ++d) Export(*c.area, Destination(destinations, d), file);
+  }
+
+  // The file by value: a copy of its own, which no export can alias, stays in registers.
+  [[gnu::noinline]] void Remember(Cursor& c, uint16_t n, const Traffic file,
+                                  const uint8_t* destinations) {
+    c.list_size = n;
+    for (uint16_t d = 0; d < n; ++d) {
+      c.list[d] = Destination(destinations, d);
+      c.list_destinations[d] = Export(*c.area, c.list[d], file);
     }
   }
 
@@ -193,15 +283,17 @@ class HistoryScan {
       cursor_blocks_.push_back(std::make_unique<Cursor[]>(kCursorBlock));
     }
     Cursor& c = cursor_blocks_.back()[cursor_count_++ % kCursorBlock];
+    c.field = field;
     c.area = accumulator_.FindArea(Name(bytes));
-    index_.Add(field, &c);
+    index_.Add(&c);
     return c;
   }
 
   // The area of a cursor without one: it may have been added since, through another field of
-  // its name.
-  [[gnu::noinline]] bool Resolve(Cursor& c, const uint8_t* bytes) {
+  // its name; in the interval, it is added when it is still unknown.
+  [[gnu::noinline]] bool Resolve(Cursor& c, const uint8_t* bytes, bool in_interval) {
     c.area = accumulator_.FindArea(Name(bytes));
+    if (c.area == nullptr && in_interval) c.area = accumulator_.AddArea(Name(bytes));
     return c.area != nullptr;
   }
 
@@ -215,31 +307,27 @@ class HistoryScan {
     return DecodeFixed64(bytes + size_t{d} * kAddressSize);
   }
 
+  // No test for kNoDate (see AreaCursor::first). Stored whether they move or not: which they
+  // do is random from entry to entry, and a conditional store would be a branch.
   static void NoteDate(Cursor& c, DayNumber day) {
-    if (day == kNoDate) return;
-    // Stored whether they move or not: which they do is random from entry to entry, and a
-    // conditional store would be a branch.
-    c.first = std::min(c.first, day);
+    c.first = std::min(c.first, static_cast<uint32_t>(day));
     c.last = std::max(c.last, day);
   }
 
   static bool SameList(const Cursor& c, uint16_t n, const uint8_t* bytes) {
-    if (!c.has_list || n != c.list_size) return false;
+    if (n != c.list_size) return false;  // kNoList too
     for (uint16_t d = 0; d < n; ++d) {
       if (Destination(bytes, d) != c.list[d]) return false;
     }
     return true;
   }
 
-  // Each destination gets one export; they go to found when it is given.
-  void CountDestinations(typename Accumulator::Area& area, uint16_t n, const Traffic& file,
-                         const uint8_t* bytes,
-                         typename Accumulator::Destination** found = nullptr) {
-    for (uint16_t d = 0; d < n; ++d) {
-      auto* destination = accumulator_.FindDestination(Destination(bytes, d));
-      accumulator_.Export(*destination, area, file);
-      if (found != nullptr) found[d] = destination;
-    }
+  // One export of the files to the address; its destination.
+  typename Accumulator::Destination* Export(typename Accumulator::Area& area, uint64_t address,
+                                            const Traffic& files) {
+    auto* destination = accumulator_.FindDestination(address);
+    accumulator_.Export(*destination, area, files);
+    return destination;
   }
 
   void FlushList(Cursor& c) {
@@ -250,24 +338,54 @@ class HistoryScan {
   // Out of line: an entry whose list is not the one remembered seldom follows entries that had
   // it, and inline, the sums of a flush were added, as zeros, for every such entry.
   [[gnu::noinline]] void FlushPending(Cursor& c) {
-    for (uint16_t d = 0; d < c.list_size; ++d) {
-      accumulator_.Export(*c.list_destinations[d], *c.area, c.pending);
+    // Only a remembered list has pending entries: list_size is the list's.
+    const Traffic pending = c.pending;
+    for (uint32_t d = 0; d < c.list_size; ++d) {
+      accumulator_.Export(*c.list_destinations[d], *c.area, pending);
     }
-    c.counted.imports += c.pending;
-    c.counted.exports += c.pending.Times(c.list_size);
+    c.counted.imports += pending;
+    c.counted.exports += pending.Times(c.list_size);
     c.pending = {};
   }
 
-  const DayInterval interval_;
+  uint32_t start_;
+  uint32_t span_;  // the interval's days after its first
   // Held here, not by reference: a call on it is then one load fewer per destination.
   Accumulator accumulator_;
-  uint16_t date_ = 0;  // the date half last converted; 0 is no valid date
-  DayNumber day_ = PackedDateToDayNumber(0);
-  bool in_interval_ = false;
+  const PackedDayTable days_;
   std::vector<std::unique_ptr<Cursor[]>> cursor_blocks_;
   size_t cursor_count_ = 0;
-  HashIndex<NameField, Cursor> index_;
+  CursorIndex<Cursor> index_;
 };
+
+}  // namespace history_scan_internal
+
+namespace history_scan_internal {
+
+// Counts the entries from the i-th on that lie wholly in bytes[0, available), up to the
+// stop-th; the bytes that they took.
+template <typename Scan>
+size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i, int64_t stop) {
+  const uint8_t* e = bytes;
+  const uint8_t* const end = bytes + available;
+  // Before roomy, the largest entry fits: the usual entry needs no test of its size.
+  constexpr size_t kLargestEntry = kEntrySize + size_t{0xFFFF} * kAddressSize;
+  const uint8_t* const roomy = available > kLargestEntry ? end - kLargestEntry : bytes;
+  int64_t left = stop - i;  // one register, not the caller's variable and the stop
+  for (; left > 0; --left) {
+    if (e >= roomy) [[unlikely]] {
+      if (static_cast<size_t>(end - e) < kEntrySize ||
+          static_cast<size_t>(end - e) < kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize) {
+        break;
+      }
+    }
+    const size_t size = kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize;
+    scan.Count(e);
+    e += size;
+  }
+  i = stop - left;
+  return static_cast<size_t>(e - bytes);
+}
 
 }  // namespace history_scan_internal
 
@@ -277,20 +395,22 @@ template <typename Accumulator>
 Accumulator ScanHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
                         Accumulator accumulator) {
   using Scan = history_scan_internal::HistoryScan<Accumulator>;
+  // A progress line follows each entry whose number is a multiple of this.
+  constexpr int64_t kProgressEvery = 256;
   Scan scan(interval, std::move(accumulator));
   std::vector<uint8_t> entry;  // an entry that runs past the stream's buffer
   for (int64_t i = 0; i < count;) {
-    // The entries that lie wholly in the stream's buffer are counted where they are.
+    // The entries that lie wholly in the stream's buffer are counted where they are, in runs
+    // that end where a progress line is due.
     size_t available = 0;
     const uint8_t* bytes = stream.Buffered(available);
     size_t used = 0;
-    for (; i < count && available - used >= kEntrySize; ++i) {
-      const uint8_t* e = bytes + used;
-      const size_t size = kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize;
-      if (available - used < size) break;
-      scan.Count(e);
-      used += size;
-      if (i % 256 == 0) ShowHistoryProgress(console, i, count);
+    while (i < count) {
+      const int64_t stop =
+          std::min(count, (i + kProgressEvery - 1) / kProgressEvery * kProgressEvery + 1);
+      used += history_scan_internal::CountWhole(scan, bytes + used, available - used, i, stop);
+      if (i < stop) break;  // the next entry runs past the buffer
+      if ((i - 1) % kProgressEvery == 0) ShowHistoryProgress(console, i - 1, count);
     }
     stream.Seek(stream.Position() + static_cast<int64_t>(used));
     if (used > 0 || i == count) continue;
@@ -307,7 +427,7 @@ Accumulator ScanHistory(DataStream& stream, int64_t count, DayInterval interval,
     }
     // An entry outside the interval arrives without its destinations: Count reads none of them.
     scan.Count(entry.data());
-    if (i % 256 == 0) ShowHistoryProgress(console, i, count);
+    if (i % kProgressEvery == 0) ShowHistoryProgress(console, i, count);
     ++i;
   }
   scan.Finish();

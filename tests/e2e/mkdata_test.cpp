@@ -48,7 +48,7 @@ TEST(MkDataTest, AFaultyCommandLineWritesNothing) {
       {{"--areas", "0"}, "--areas 0: not a number from 1 to 100000"},
       {{"--systems", "3"}, "--systems 3: not a number from 4 to 1000000"},
       {{"--entries", "many"}, "--entries many: not a number"},
-      {{"--shape", "star"}, "--shape star: hub or random"},
+      {{"--shape", "star"}, "--shape star: hub, random or random-dates"},
       {{"--format", "432"}, "--format 432: 430, 431 or 431os2"},
       {{"--entries"}, "--entries needs a value"},
       {{"another"}, "one directory only"},
