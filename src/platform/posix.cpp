@@ -940,6 +940,17 @@ class SystemClock : public Clock {
     return CivilTime{
         {utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900}, utc.tm_hour, utc.tm_min, utc.tm_sec};
   }
+  RunStamp Stamp() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return RunStamp{{{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900},
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec},
+                    static_cast<int>(local.tm_gmtoff / 60),
+                    static_cast<uint32_t>(::getpid())};
+  }
 };
 
 class PosixEnvironment : public Environment {

@@ -689,6 +689,27 @@ class LocalClock : public Clock {
     ::GetSystemTime(&now);
     return CivilTime{{now.wDay, now.wMonth, now.wYear}, now.wHour, now.wMinute, now.wSecond};
   }
+  RunStamp Stamp() const override {
+    SYSTEMTIME utc;
+    ::GetSystemTime(&utc);
+    SYSTEMTIME local;
+    FILETIME utc_time;
+    FILETIME local_time;
+    int offset = 0;
+    if (::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) &&
+        ::SystemTimeToFileTime(&utc, &utc_time) && ::SystemTimeToFileTime(&local, &local_time)) {
+      const auto ticks = [](const FILETIME& t) {
+        return static_cast<int64_t>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+      };
+      // 100-nanosecond ticks; the offset in whole minutes
+      offset = static_cast<int>((ticks(local_time) - ticks(utc_time)) / 600000000);
+    } else {
+      local = utc;
+    }
+    return RunStamp{{{local.wDay, local.wMonth, local.wYear}, local.wHour, local.wMinute,
+                     local.wSecond},
+                    offset, static_cast<uint32_t>(::GetCurrentProcessId())};
+  }
 };
 
 class Win32Environment : public Environment {

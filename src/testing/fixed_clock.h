@@ -19,10 +19,14 @@ class FixedClock : public Clock {
   }
   // A UTC time apart from the local date, as just after midnight east of Greenwich.
   void SetUtc(CivilTime utc) { utc_ = utc; }
+  // Local time is UTC here, and the process is the test's.
+  RunStamp Stamp() const override { return {utc_, 0, process_id_}; }
+  void SetProcess(uint32_t id) { process_id_ = id; }
 
  private:
   CivilDate date_;
   CivilTime utc_;
+  uint32_t process_id_ = 1;
 };
 
 }  // namespace talvek
