@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,7 +81,18 @@ class FileSystem {
   // was, locked as for appending, and a replacement that is not closed is removed. Devices and
   // pipes are written in place; a directory fails with EISDIR.
   virtual std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) = 0;
+  // Puts a new file with the bytes into the directory, so that whoever scans it sees the
+  // whole file or none: written under a temporary name that starts with a dot and flushed to
+  // the disk, it then takes the first of the names candidate(0), candidate(1) ... that no
+  // entry of the directory has in any letter case, with a rename that never replaces a file.
+  // name is the one taken; on failure no file is left.
+  virtual int PublishNew(const std::string& dir, std::string_view bytes,
+                         const std::function<std::string(unsigned)>& candidate,
+                         std::string& name) = 0;
 };
+
+// How many names a publication tries before it gives up.
+inline constexpr unsigned kPublishAttempts = 1000;
 
 }  // namespace talvek
 

@@ -37,6 +37,11 @@ class DosPathFileSystem : public FileSystem {
   std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override {
     return host_->Replace(Slashes(path), error);
   }
+  int PublishNew(const std::string& dir, std::string_view bytes,
+                 const std::function<std::string(unsigned)>& candidate,
+                 std::string& name) override {
+    return host_->PublishNew(Slashes(dir), bytes, candidate, name);
+  }
 
  private:
   // The path with each directory replaced by the one that matches it; nullopt when one is

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -910,7 +911,67 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  int PublishNew(const std::string& dir, std::string_view bytes,
+                 const std::function<std::string(unsigned)>& candidate,
+                 std::string& name) override {
+    const std::string host = dir.empty() ? std::string(".") : dir;
+    const std::string prefix = host.back() == '/' ? host : host + "/";
+    std::string temp = prefix + ".talvek-XXXXXX.tmp";
+    const int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
+    if (fd < 0) return errno;
+    // Readable as any new file is, for a tosser that may run as another user.
+    int error = ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
+    if (error == 0) error = WriteText(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    bool renamed = false;
+    for (unsigned n = 0; error == 0; ++n) {
+      if (n == kPublishAttempts) {
+        error = EEXIST;
+        break;
+      }
+      name = candidate(n);
+      if (HasEntryIgnoringCase(host, name)) continue;
+      const std::string target = prefix + name;
+      if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        renamed = true;
+        break;
+      }
+      // Where the file system cannot rename so, a second name, and the first one removed.
+      error = errno;
+      if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        error = ::link(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+        if (error == 0) break;
+      }
+      if (error == EEXIST) error = 0;
+    }
+    if (!renamed) ::unlink(temp.c_str());
+    if (error == 0) {
+      // The new name itself reaches the disk with the directory.
+      const int dir_fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir_fd >= 0) {
+        static_cast<void>(::fsync(dir_fd));
+        ::close(dir_fd);
+      }
+    }
+    return error;
+  }
+
  private:
+  static bool HasEntryIgnoringCase(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(d)) {
+      if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(d);
+    return found;
+  }
+
   // The regular file the path names, its last component matched without regard to ASCII
   // case.
   static std::optional<std::string> ResolveFile(const std::string& path) {

@@ -666,6 +666,37 @@ class Win32FileSystem : public FileSystem {
     }
   }
 
+  // The file system matches names in any letter case, so a rename that does not replace also
+  // refuses a name that exists in another case.
+  int PublishNew(const std::string& dir, std::string_view bytes,
+                 const std::function<std::string(unsigned)>& candidate,
+                 std::string& name) override {
+    std::string folder = dir.empty() ? std::string(".") : dir;
+    if (folder.back() != '\\' && folder.back() != '/' && folder.back() != ':') folder += '\\';
+    std::string temp;
+    int error = 0;
+    const HANDLE handle =
+        CreateBeside(folder + "x.tmp", FILE_ATTRIBUTE_NORMAL, temp, error);
+    if (handle == INVALID_HANDLE_VALUE) return error;
+    error = WriteAll(handle, bytes.data(), bytes.size(), kMaxFileTransfer);
+    if (error == 0 && !::FlushFileBuffers(handle)) error = LastError();
+    if (!::CloseHandle(handle) && error == 0) error = LastError();
+    for (unsigned n = 0; error == 0; ++n) {
+      if (n == kPublishAttempts) {
+        error = ERROR_ALREADY_EXISTS;
+        break;
+      }
+      name = candidate(n);
+      if (::MoveFileExA(temp.c_str(), (folder + name).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+      }
+      error = LastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = 0;
+    }
+    ::DeleteFileA(temp.c_str());
+    return error;
+  }
+
  private:
   // Shared for deleting too, so that a run replacing the report can move it aside while
   // others wait for its lock.

@@ -1,6 +1,7 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -187,6 +188,32 @@ std::unique_ptr<ReportFile> MemoryFileSystem::Replace(const std::string& path, i
     return nullptr;
   }
   return std::make_unique<MemoryReportFile>(files, full, *this);
+}
+
+int MemoryFileSystem::PublishNew(const std::string& dir, std::string_view bytes,
+                                 const std::function<std::string(unsigned)>& candidate,
+                                 std::string& name) {
+  if (write_limit >= 0 && static_cast<int64_t>(bytes.size()) > write_limit) return write_error;
+  if (close_error != 0) return close_error;
+  std::string folder = Full(dir);
+  if (folder.back() != '/') folder += '/';
+  const auto taken = [&](const std::string& path) {
+    return std::any_of(files.begin(), files.end(), [&](const auto& file) {
+      return file.first.size() == path.size() &&
+             std::equal(path.begin(), path.end(), file.first.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+             });
+    });
+  };
+  for (unsigned n = 0; n < kPublishAttempts; ++n) {
+    name = candidate(n);
+    const std::string path = Full(folder + name);
+    if (taken(path)) continue;
+    files[path] = std::string(bytes);
+    return 0;
+  }
+  return EEXIST;
 }
 
 }  // namespace talvek
