@@ -37,7 +37,8 @@ constexpr std::array<TargetTraits, 5> kTargets = {{
      .console_line_end = "\n",
      .explains_errors = true,
      .help_style = HelpStyle::kGnu,
-     .json_report = true},
+     .json_report = true,
+     .post_packets = true},
     {.target = Target::kWin32,
      .name = "Win32",
      .version_tag = TALVEK_VERSION ".Win32",
@@ -51,7 +52,8 @@ constexpr std::array<TargetTraits, 5> kTargets = {{
      .progress_on_terminal_only = true,
      .explains_errors = true,
      .help_style = HelpStyle::kWindows,
-     .json_report = true},
+     .json_report = true,
+     .post_packets = true},
 }};
 
 #ifndef TALVEK_TARGET_NAME

@@ -55,6 +55,8 @@ struct TargetTraits {
   HelpStyle help_style = HelpStyle::kUsage;
   // --json writes the report as one JSON object instead of the text.
   bool json_report = false;
+  // The --post-* options put the report into a FidoNet packet as echomail.
+  bool post_packets = false;
 };
 
 std::span<const TargetTraits> AllTargets();

@@ -11,6 +11,7 @@
 #include "base/environment.h"
 #include "base/file_system.h"
 #include "calendar/day_number.h"
+#include "driver/post_options.h"
 
 namespace talvek {
 
@@ -24,6 +25,7 @@ struct RunOptions {
   Verbosity verbosity = Verbosity::kNormal;
   // The interval as typed after D, the last one given; none when the default is taken.
   std::optional<std::string> interval_text;
+  PostOptions post;  // the report posted into an echo, where the target can
 };
 
 // What ends the run before any data file is looked for.

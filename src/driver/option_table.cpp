@@ -2,6 +2,7 @@
 
 #include "calendar/interval.h"
 #include "calendar/text_utils.h"
+#include "driver/post_options.h"
 
 namespace talvek {
 namespace {
@@ -75,6 +76,8 @@ using V = OptionValue;
 constexpr bool TargetTraits::*kEveryTarget = nullptr;
 constexpr bool TargetTraits::*kToday = &TargetTraits::options_need_prefix;
 
+constexpr bool TargetTraits::*kPost = &TargetTraits::post_packets;
+
 // A new option is one row, and its action above or in a unit of its own.
 // clang-format off
 constexpr OptionSpec kOptions[] = {
@@ -90,6 +93,16 @@ constexpr OptionSpec kOptions[] = {
     {P::kDoubleDash,   "quiet",   V::kNone,   kToday,                    Quiet},
     {P::kDash,         "v",       V::kNone,   kToday,                    Verbose},
     {P::kDoubleDash,   "verbose", V::kNone,   kToday,                    Verbose},
+    {P::kDoubleDash,   "post-dir",     V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "post-area",    V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "from",         V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "post-to",      V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "from-name",    V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "to-name",      V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "subject",      V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "origin",       V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "password",     V::kNext, kPost,              SetPostOption},
+    {P::kDoubleDash,   "message-size", V::kNext, kPost,              SetPostOption},
 };
 // clang-format on
 

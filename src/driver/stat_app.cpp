@@ -15,6 +15,7 @@
 #include "driver/report_output.h"
 #include "report/report_format.h"
 #include "report/report_model.h"
+#include "driver/report_post.h"
 
 namespace talvek {
 void StatApp::Banner() {
@@ -40,8 +41,15 @@ void StatApp::Help() {
 
 void StatApp::ParseCommandLine() {
   Console& console = platform_.console;
-  const ParameterResult parameters =
+  ParameterResult parameters =
       ReadParameters(platform_.args, platform_.clock, platform_.fs, Options);
+  if (parameters.stop == ParameterStop::kNone) {
+    std::string post_error;
+    Post = CheckPostOptions(Options.post, platform_.env, platform_.fs, post_error);
+    if (!post_error.empty()) {
+      parameters = {ParameterStop::kError, "", "Error post option: " + post_error};
+    }
+  }
   // The help, and the version, stand alone on standard output; every other run begins with
   // the banner.
   switch (parameters.stop) {
@@ -103,10 +111,17 @@ void StatApp::Report() {
   const ReportRequest request = Request();
   const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution(),
                             platform_.clock.UtcNow()};
-  const std::string document =
-      FormatReport(request.format, BuildReportModel(request, program, *Areas, *Systems));
+  const ReportModel model = BuildReportModel(request, program, *Areas, *Systems);
+  const std::string document = FormatReport(request.format, model);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);
+  // The packet last, and always the text, which is what an echo's readers read.
+  if (Post) {
+    PostReport(platform_.fs, platform_.console, platform_.clock, *Post, Options.start,
+               Options.stop,
+               request.format == ReportFormat::kText ? document
+                                                     : FormatReport(ReportFormat::kText, model));
+  }
 }
 
 ReportRequest StatApp::Request() const {

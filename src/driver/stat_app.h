@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "allfix/area_table.h"
 #include "allfix/file_layout.h"
@@ -38,6 +39,7 @@ class StatApp {
   // Declared so that they are released in the order Systems, options, Areas.
   std::unique_ptr<AreaTable> Areas;
   RunOptions Options;
+  std::optional<PostRequest> Post;  // checked from the post options
   std::unique_ptr<SystemTable> Systems;
 
  private:

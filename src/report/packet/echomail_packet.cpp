@@ -155,8 +155,8 @@ std::string EchomailPacket(const EchomailPost& post, const PacketProduct& produc
     Put16(packet, 0);  // attributes
     Put16(packet, 0);  // cost
     PutString(packet, date, 19);
-    PutString(packet, post.to_name, kMaxNameLength);
-    PutString(packet, post.from_name, kMaxNameLength);
+    PutString(packet, post.to_name, kMaxUserNameLength);
+    PutString(packet, post.from_name, kMaxUserNameLength);
     PutString(packet, PartSubject(post.subject, i + 1, parts.size(), kMaxSubjectLength),
               kMaxSubjectLength);
     const std::string text =

@@ -14,7 +14,7 @@
 namespace talvek {
 
 // The longest names and subject of a packed message, without their terminating zero.
-inline constexpr size_t kMaxNameLength = 35;
+inline constexpr size_t kMaxUserNameLength = 35;
 inline constexpr size_t kMaxSubjectLength = 71;
 inline constexpr size_t kMaxPasswordLength = 8;
 // The longest origin line, " * Origin: TEXT (ADDRESS)".
