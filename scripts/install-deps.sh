@@ -3,9 +3,9 @@
 set -euo pipefail
 # dpkg-dev, file, lintian and man-db make and check the Debian package; groff-base turns
 # the manual pages into text for the Windows archives; python3-jsonschema validates the JSON
-# reports in the tests.
+# reports in the tests; crashmail tosses the packets the tests post.
 packages=(g++ cmake make libgtest-dev clang libclang-rt-14-dev dpkg-dev file lintian man-db groff-base
-  python3-jsonschema)
+  python3-jsonschema crashmail)
 # The Windows programs: the mingw-w64 cross compilers (the -posix ones carry std::thread),
 # GoogleTest's sources to build it for them, and wine to run their tests, 32-bit ones too.
 packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386)

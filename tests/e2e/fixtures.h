@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,6 +21,12 @@
 #include "testing/temp_dir.h"
 
 namespace talvek {
+
+// CI runs every check; elsewhere one whose tool is missing is skipped.
+inline bool InContinuousIntegration() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
 
 // The data files of cases/october.script in the directory.
 inline void WriteOctoberData(const std::string& dir) {

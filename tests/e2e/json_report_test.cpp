@@ -33,11 +33,6 @@ namespace aw = allfix_writer;
 // start the host's python3); the native build's tests do.
 enum class Validation { kValid, kInvalid, kNoValidator, kElsewhere };
 
-bool InContinuousIntegration() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
 // Every line of text through the schema; messages holds what the validator said.
 Validation Validate(const std::string& text, std::string& messages) {
   const std::string python = TALVEK_PYTHON3;
