@@ -85,6 +85,30 @@ constexpr std::string_view kWindowsPaths[] = {
     "  the quote and swallows what follows, as in every Windows program: write",
     "  \"/PC:\\Fido Data\" or \"/PC:\\Fido Data\\\\\", not \"/PC:\\Fido Data\\\".",
 };
+constexpr std::string_view kHelpPost[] = {
+    "",
+    "Posting into an echo:",
+    "  --post-dir DIR            also write the text report (with --json too) as",
+    "                            echomail into a new packet XXXXXXXX.pkt in DIR, the",
+    "                            tosser's inbound, after the report itself",
+    "  --post-area TAG           the echo's tag; needed with --post-dir",
+    "  --from ADDRESS            the sender, zone:net/node[.point]; needed",
+    "  --post-to ADDRESS         the packet's destination (the sender's own)",
+    "  --from-name NAME          the sender's name, 1 to 35 characters (TALVEK)",
+    "  --to-name NAME            to whom, 1 to 35 characters (All)",
+    "  --subject TEXT            the subject (File echo traffic DD-MM-YYYY -",
+    "                            DD-MM-YYYY), cut to fit 71 with its part number",
+    "  --origin TEXT             the origin line (TALVEK file echo statistics)",
+    "  --password WORD           the packet password, at most 8 characters, also",
+    "                            from TALVEK_PKT_PASSWORD (kept out of ps)",
+    "  --message-size BYTES      the most bytes of the report in one message, at",
+    "                            least 2000 (16000); a longer report goes out in",
+    "                            parts, \"(2/5)\" after the subject",
+    "                            e.g. --post-area STATS --from 2:5020/52",
+    "  Each takes its value after it or after \"=\". A bad value, or a post option",
+    "  without --post-dir, ends the run with exit status 4 before anything is",
+    "  written; a packet that cannot be written leaves no file, exit status 2.",
+};
 constexpr std::string_view kHelpRules[] = {
     "",
     "Environment:",
@@ -153,9 +177,13 @@ std::vector<std::string_view> HelpLines(HelpStyle style) {
   if (style == HelpStyle::kUsage) return {};
   const bool gnu = style == HelpStyle::kGnu;
   std::vector<std::string_view> lines;
-  const Lines parts[] = {kHelpStart,   gnu ? Lines(kGnuDirectory) : Lines(kWindowsDirectory),
-                         kHelpOptions, gnu ? Lines(kGnuPaths) : Lines(kWindowsPaths),
-                         kHelpRules,   gnu ? Lines(kGnuExamples) : Lines(kWindowsExamples)};
+  const Lines parts[] = {kHelpStart,
+                         gnu ? Lines(kGnuDirectory) : Lines(kWindowsDirectory),
+                         kHelpOptions,
+                         gnu ? Lines(kGnuPaths) : Lines(kWindowsPaths),
+                         kHelpPost,
+                         kHelpRules,
+                         gnu ? Lines(kGnuExamples) : Lines(kWindowsExamples)};
   for (const Lines part : parts) {
     lines.insert(lines.end(), part.begin(), part.end());
   }
