@@ -86,7 +86,8 @@ class Tosser {
     std::vector<std::pair<int, std::string>> files;
     for (const auto& entry : fs::directory_iterator(Path("msg/" + area))) {
       const std::string name = entry.path().filename().string();
-      if (entry.path().extension() == ".msg") files.emplace_back(std::stoi(name), entry.path());
+      if (entry.path().extension() == ".msg")
+        files.emplace_back(std::stoi(name), entry.path().string());
     }
     std::sort(files.begin(), files.end());
     std::vector<StoredMessage> messages;
@@ -109,14 +110,15 @@ class Tosser {
 
 class PostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { fs::create_directory(packets_); }
+
+  // Why the packets cannot be tossed here; empty when they can.
+  static std::string NoTosser() {
     const std::string crashmail = TALVEK_CRASHMAIL;
-    if (crashmail.empty()) GTEST_SKIP() << "the native build's tests toss the packets";
-    if (crashmail.find("NOTFOUND") != std::string::npos) {
-      if (InContinuousIntegration()) FAIL() << "CI must toss the packets: crashmail is missing";
-      GTEST_SKIP() << "crashmail was not found; scripts/install-deps.sh installs it";
-    }
-    fs::create_directory(packets_);
+    if (crashmail.empty()) return "the native build's tests toss the packets";
+    if (crashmail.find("NOTFOUND") == std::string::npos) return "";
+    if (InContinuousIntegration()) ADD_FAILURE() << "CI must toss the packets: no crashmail";
+    return "crashmail was not found; scripts/install-deps.sh installs it";
   }
 
   // The parameters, and the options that post into STATS from 2:5020/52.
@@ -159,6 +161,7 @@ class PostTest : public ::testing::Test {
 };
 
 TEST_F(PostTest, AShortReportIsOneMessageInTheArea) {
+  if (const std::string why = NoTosser(); !why.empty()) GTEST_SKIP() << why;
   WriteOctoberData(data_.path());
   std::vector<std::string> args = WithPost(
       {"-P" + data_.path(), "-D01-10-1995,31-10-1995", ReportArg(out_.File("talvek.rep"))});
@@ -181,6 +184,7 @@ TEST_F(PostTest, AShortReportIsOneMessageInTheArea) {
 }
 
 TEST_F(PostTest, ThePartsOfALongReportWithTheNamesAndSubjectGiven) {
+  if (const std::string why = NoTosser(); !why.empty()) GTEST_SKIP() << why;
   const RunResult made = RunProgram(TALVEK_MKDATA, {data_.path(), "--entries", "20000"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   std::vector<std::string> args =
@@ -205,6 +209,7 @@ TEST_F(PostTest, ThePartsOfALongReportWithTheNamesAndSubjectGiven) {
 }
 
 TEST_F(PostTest, TwoRunsInOneSecondAreNoDuplicates) {
+  if (const std::string why = NoTosser(); !why.empty()) GTEST_SKIP() << why;
   WriteOctoberData(data_.path());
   std::vector<std::string> args =
       WithPost({"-P" + data_.path(), ReportArg(out_.File("talvek.rep")), "-O"});
@@ -228,6 +233,7 @@ TEST_F(PostTest, TwoRunsInOneSecondAreNoDuplicates) {
 }
 
 TEST_F(PostTest, AHubsWeekInPartsOfTheDefaultSize) {
+  if (const std::string why = NoTosser(); !why.empty()) GTEST_SKIP() << why;
   // Its last day the day before the in-process run's "today", 22-12-2026.
   const RunResult made =
       RunProgram(TALVEK_MKDATA, {data_.path(), "--entries", "2000000", "--from", "21-12-2025",
