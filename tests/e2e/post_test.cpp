@@ -71,14 +71,15 @@ class Tosser {
 
   std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
 
-  // Tosses the packets of the folder; they are gone from it afterwards.
-  void Toss(const std::string& packets) const {
+  // Tosses the packets of the folder; they are gone from it afterwards. What the tosser said.
+  std::string Toss(const std::string& packets) const {
     const RunResult r = RunProgram(
         TALVEK_CRASHMAIL, {"SETTINGS", Path("crashmail.prefs"), "TOSSDIR", packets, "NOSECURITY"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     for (const auto& entry : fs::directory_iterator(packets)) {
       ADD_FAILURE() << entry.path() << " was not tossed:\n" << r.out;
     }
+    return r.out;
   }
 
   // The messages of an area in the order they were stored.
@@ -181,6 +182,23 @@ TEST_F(PostTest, AShortReportIsOneMessageInTheArea) {
                                   "\r * Origin: TALVEK file echo statistics (2:5020/52)\r"),
             std::string::npos)
       << messages[0].text;
+}
+
+TEST_F(PostTest, APointsPacketNamesThePointAsItsOrigin) {
+  if (const std::string why = NoTosser(); !why.empty()) GTEST_SKIP() << why;
+  WriteOctoberData(data_.path());
+  const RunResult r = RunTalvek({"-P" + data_.path(), "--post-dir", packets_, "--post-area",
+                                 "STATS", "--from", "2:5020/52.7", "--post-to", "2:5020/52"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string said = tosser_.Toss(packets_);
+  EXPECT_NE(said.find(") from 2:5020/52.7 ("), std::string::npos) << said;
+  EXPECT_TRUE(tosser_.Messages("BAD").empty());
+  const std::vector<StoredMessage> messages = tosser_.Messages("STATS");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text.rfind("\x01MSGID: 2:5020/52.7 ", 0), 0u) << messages[0].text;
+  EXPECT_NE(messages[0].text.find(" * Origin: TALVEK file echo statistics (2:5020/52.7)\r"),
+            std::string::npos);
+  EXPECT_EQ(ReportLines(messages[0].text), CrLines(r.out));
 }
 
 TEST_F(PostTest, ThePartsOfALongReportWithTheNamesAndSubjectGiven) {
