@@ -150,5 +150,26 @@ TEST_F(PostOptionsTest, PostOptionsNeedTheFolderAndItsAreaAndSender) {
   EXPECT_EQ(error, "") << "no post asked for";
 }
 
+TEST_F(PostOptionsTest, TheCommandLineReadsThemOnTodaysSystemsOnly) {
+  fs_.files["/var/spool/x"] = "";
+  const std::vector<std::string> args = {"--post-dir", "/var/spool", "-DPW", "--from=2:5020/52",
+                                         "week.rep"};
+  for (const char* name : {"Linux", "Win32"}) {
+    const ScopedTraits target(*FindTarget(name));
+    RunOptions options;
+    const ParameterResult result = ReadParameters(args, clock_, fs_, options);
+    EXPECT_EQ(result.stop, ParameterStop::kNone) << name << ": " << result.message;
+    EXPECT_EQ(options.post.dir, "/var/spool") << name << ": the value is no report path";
+    EXPECT_EQ(options.post.from, "2:5020/52") << name;
+    EXPECT_EQ(options.output_name, "week.rep") << name;
+    EXPECT_EQ(options.start, DateToDayNumber(14, 12, 2026)) << name;
+  }
+  const ScopedTraits dos(*FindTarget("DOS"));
+  RunOptions options;
+  ReadParameters(args, clock_, fs_, options);
+  EXPECT_FALSE(options.post.dir) << "a DOS program takes --post-dir for its report name";
+  EXPECT_EQ(options.post.first_given, "");
+}
+
 }  // namespace
 }  // namespace talvek
