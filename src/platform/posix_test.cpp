@@ -409,49 +409,20 @@ int RunInChild(const std::function<void()>& action, std::string& output, int ter
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The names in the directory, sorted.
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-std::string Candidate(unsigned n) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08x.pkt", n);
-  return name;
-}
-
 TEST_F(PosixFileSystemTest, APublishedFileTakesTheFirstNameFreeInAnyCase) {
-  dir_.Write("00000000.PKT", "old");
-  dir_.Write("00000001.pkt", "older");
-  std::string name;
-  ASSERT_EQ(fs_->PublishNew(dir_.path(), std::string("packet\0bytes", 12), Candidate, name), 0);
-  EXPECT_EQ(name, "00000002.pkt");
-  EXPECT_EQ(dir_.Read("00000002.pkt"), std::string("packet\0bytes", 12));
-  EXPECT_EQ(dir_.Read("00000000.PKT"), "old");
-  EXPECT_EQ(dir_.Read("00000001.pkt"), "older");
-  EXPECT_EQ(Entries(dir_.path()),
-            (std::set<std::string>{"00000000.PKT", "00000001.pkt", "00000002.pkt"}));
+  ExpectPublicationTakesTheFirstFreeName();
+  // Readable as any new file, for a tosser that runs as another user.
   struct stat st;
-  ASSERT_EQ(::stat(dir_.File(name).c_str(), &st), 0);
+  ASSERT_EQ(::stat(dir_.File("00000002.pkt").c_str(), &st), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(PosixFileSystemTest, AFailedPublicationLeavesNoFile) {
+  ExpectFailedPublicationLeavesNoFile(EEXIST);
   std::string name;
-  // every name taken
-  dir_.Write("taken.pkt", "old");
-  EXPECT_EQ(fs_->PublishNew(dir_.path(), "new", [](unsigned) { return "TAKEN.PKT"; }, name),
-            EEXIST);
-  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"taken.pkt"});
-  EXPECT_EQ(dir_.Read("taken.pkt"), "old");
-  // no directory
-  EXPECT_EQ(fs_->PublishNew(dir_.File("none"), "new", Candidate, name), ENOENT);
+  EXPECT_EQ(fs_->PublishNew(dir_.File("none"), "new", PacketCandidate, name), ENOENT);
   // a write cut short by the file size limit
   std::string output;
   const int code = RunInChild(
@@ -460,11 +431,11 @@ TEST_F(PosixFileSystemTest, AFailedPublicationLeavesNoFile) {
         const rlimit limit{1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string published;
-        ::_exit(fs_->PublishNew(dir_.path(), std::string(5000, 'x'), Candidate, published));
+        ::_exit(fs_->PublishNew(dir_.path(), std::string(5000, 'x'), PacketCandidate, published));
       },
       output);
   EXPECT_EQ(code, EFBIG) << output;
-  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"taken.pkt"});
+  EXPECT_EQ(Entries(), std::set<std::string>{"taken.pkt"});
 }
 
 TEST(PosixConsoleTest, BothStreamsLeaveInTheOrderWritten) {

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -353,40 +352,12 @@ TEST(Win32ConsoleTest, AWriteToAClosedOutputReportsTheError) {
   EXPECT_EQ(error, ERROR_INVALID_HANDLE);
 }
 
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-std::string Candidate(unsigned n) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08x.pkt", n);
-  return name;
-}
-
 TEST_F(Win32FileSystemTest, APublishedFileTakesTheFirstNameFreeInAnyCase) {
-  dir_.Write("00000000.PKT", "old");
-  dir_.Write("00000001.pkt", "older");
-  std::string name;
-  ASSERT_EQ(fs_->PublishNew(dir_.path(), std::string("packet\0bytes", 12), Candidate, name), 0);
-  EXPECT_EQ(name, "00000002.pkt");
-  EXPECT_EQ(dir_.Read("00000002.pkt"), std::string("packet\0bytes", 12));
-  EXPECT_EQ(dir_.Read("00000000.PKT"), "old");
-  EXPECT_EQ(Entries(dir_.path()),
-            (std::set<std::string>{"00000000.PKT", "00000001.pkt", "00000002.pkt"}));
+  ExpectPublicationTakesTheFirstFreeName();
 }
 
 TEST_F(Win32FileSystemTest, AFailedPublicationLeavesNoFile) {
-  std::string name;
-  dir_.Write("taken.pkt", "old");
-  EXPECT_EQ(fs_->PublishNew(dir_.path(), "new", [](unsigned) { return "TAKEN.PKT"; }, name),
-            ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"taken.pkt"});
-  EXPECT_EQ(dir_.Read("taken.pkt"), "old");
-  EXPECT_NE(fs_->PublishNew(dir_.File("none"), "new", Candidate, name), 0);
+  ExpectFailedPublicationLeavesNoFile(ERROR_ALREADY_EXISTS);
 }
 
 TEST_F(Win32FileSystemTest, ErrorTextsAreTheSystemsOwn) {
