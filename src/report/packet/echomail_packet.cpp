@@ -95,7 +95,11 @@ std::string MessageText(const EchomailPost& post, const PacketProduct& product,
   text +=
       "\x01"
       "CHRS: IBMPC 2\r";
+  // A zero would end the message text early, and the rest would be read as the next message:
+  // a name in the report may hold any byte.
+  const size_t body = text.size();
   text += part;
+  std::replace(text.begin() + static_cast<std::ptrdiff_t>(body), text.end(), '\0', ' ');
   text += "--- " + name + " " + version + "\r";
   text += OriginLine(post) + "\r";
   text += "SEEN-BY: " + NetNodeText(post.from) + "\r";

@@ -50,7 +50,8 @@ std::string MessageDate(const RunStamp& stamp);
 // "0100", "-0500": the local time's offset from UTC as a TZUTC kludge gives it.
 std::string UtcOffsetText(int minutes);
 
-// The packet's bytes; the report's lines are CR LF or LF ended, its bytes those of code page 437.
+// The packet's bytes; the report's lines are CR LF or LF ended, its bytes those of code page 437,
+// a zero byte sent as a space.
 std::string EchomailPacket(const EchomailPost& post, const PacketProduct& product,
                            const RunStamp& stamp, std::string_view report);
 

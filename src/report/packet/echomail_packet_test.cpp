@@ -182,6 +182,13 @@ TEST_F(EchomailPacketTest, EveryPartIsWholeEchomailWithItsNumber) {
   EXPECT_EQ(joined, expected);
 }
 
+TEST_F(EchomailPacketTest, AZeroInTheReportCannotEndItsMessage) {
+  const std::vector<PackedMessage> messages = Messages(
+      EchomailPacket(post_, product_, stamp_, std::string("AREA\0NAME  1\r\nnext\r\n", 19)));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find("\rAREA NAME  1\rnext\r--- TALVEK 1.10\r"), std::string::npos);
+}
+
 TEST_F(EchomailPacketTest, FieldsAreCutToTheirLengths) {
   post_.to_name = std::string(40, 't');
   post_.from_name = std::string(40, 'f');
