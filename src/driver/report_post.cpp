@@ -62,7 +62,7 @@ void PostReport(FileSystem& fs, Console& console, const Clock& clock, const Post
           {request.dir, fs.ErrorText(error)}, kExitIoError);
   }
   const size_t parts = SplitIntoParts(report, post.message_size).size();
-  console.MessageLine("Posted to " + post.area + " in " + name + ": " + std::to_string(parts) +
+  console.StatusLine("Posted to " + post.area + " in " + name + ": " + std::to_string(parts) +
                       (parts == 1 ? " message." : " messages."));
 }
 

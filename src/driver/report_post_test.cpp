@@ -16,6 +16,7 @@ class ReportPostTest : public ::testing::Test {
   const ScopedTraits linux_traits_{*FindTarget("Linux")};
 
   ReportPostTest() {
+    console_.SetVerbosity(Verbosity::kVerbose);  // the status line too
     fs_.files["/in/old.pkt"] = "old";
     request_.dir = "/in";
     request_.post.area = "STATS";
@@ -75,6 +76,13 @@ TEST_F(ReportPostTest, TheSubjectGivenAndOneMessage) {
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_NE(packets.begin()->second.find(std::string("\0Weekly\0", 8)), std::string::npos);
   EXPECT_EQ(console_.text(), "Posted to STATS in " + packets.begin()->first + ": 1 message.\n");
+}
+
+TEST_F(ReportPostTest, QuietRunsSayNothing) {
+  console_.SetVerbosity(Verbosity::kQuiet);
+  ASSERT_EQ(Post("one line\r\n"), -1);
+  EXPECT_EQ(Packets().size(), 1u);
+  EXPECT_EQ(console_.text(), "");
 }
 
 TEST_F(ReportPostTest, TwoRunsOfOneSecondTakeTwoNames) {

@@ -165,7 +165,7 @@ TEST_F(PostTest, AShortReportIsOneMessageInTheArea) {
   if (const std::string why = NoTosser(); !why.empty()) GTEST_SKIP() << why;
   WriteOctoberData(data_.path());
   std::vector<std::string> args = WithPost(
-      {"-P" + data_.path(), "-D01-10-1995,31-10-1995", ReportArg(out_.File("talvek.rep"))});
+      {"-P" + data_.path(), "-D01-10-1995,31-10-1995", ReportArg(out_.File("talvek.rep")), "-v"});
   const RunResult r = RunTalvek(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::vector<std::string> names = Packets();
