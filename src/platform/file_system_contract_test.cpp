@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,11 +32,13 @@ struct Errors {
   int read_directory;     // OpenRead of a directory
   int replace_directory;  // Replace of a directory
   int no_directory;       // a report in a directory that does not exist
+  int name_taken;         // a publication whose every name is taken
 };
 #ifdef _WIN32
-constexpr Errors kHostErrors = {ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND};
+constexpr Errors kHostErrors = {ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND,
+                                ERROR_ALREADY_EXISTS};
 #else
-constexpr Errors kHostErrors = {EISDIR, EISDIR, ENOENT};
+constexpr Errors kHostErrors = {EISDIR, EISDIR, ENOENT, EEXIST};
 #endif
 
 // The host disk: a temporary directory, handled by the test through the standard library.
@@ -110,7 +113,7 @@ class DosPathDisk : public HostDisk {
 // The in-memory disk.
 class MemoryDisk {
  public:
-  static constexpr Errors kErrors = {EISDIR, EISDIR, ENOENT};
+  static constexpr Errors kErrors = {EISDIR, EISDIR, ENOENT, EEXIST};
   MemoryDisk() { fs_.directories.insert(kDir); }
   FileSystem& fs() { return fs_; }
   std::string Path(const std::string& name) const { return std::string(kDir) + "/" + name; }
@@ -272,6 +275,38 @@ TYPED_TEST(FileSystemContractTest, ReplacedReportFiles) {
   EXPECT_EQ(this->fs().Replace(this->Path("folder"), error), nullptr);
   EXPECT_EQ(error, TypeParam::kErrors.replace_directory);
   EXPECT_EQ(this->disk_.Names(), (std::set<std::string>{"folder", "fresh.txt", "old.txt"}));
+}
+
+std::string PacketName(unsigned n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08x.pkt", n);
+  return name;
+}
+
+TYPED_TEST(FileSystemContractTest, APublishedFileTakesTheFirstNameFreeInAnyLetterCase) {
+  this->disk_.Put("00000000.PKT", "old");
+  this->disk_.Put("00000001.pkt", "older");
+  const std::string bytes("packet\0bytes", 12);
+  std::string name;
+  ASSERT_EQ(this->fs().PublishNew(this->Path(""), bytes, PacketName, name), 0);
+  EXPECT_EQ(name, "00000002.pkt");
+  EXPECT_EQ(this->disk_.Get("00000002.pkt"), bytes);
+  EXPECT_EQ(this->disk_.Get("00000000.PKT"), "old");
+  EXPECT_EQ(this->disk_.Get("00000001.pkt"), "older");
+  EXPECT_EQ(this->disk_.Names(),
+            (std::set<std::string>{"00000000.PKT", "00000001.pkt", "00000002.pkt"}));
+}
+
+TYPED_TEST(FileSystemContractTest, AFailedPublicationLeavesNoFile) {
+  this->disk_.Put("taken.pkt", "old");
+  std::string name;
+  EXPECT_EQ(this->fs().PublishNew(
+                this->Path(""), "new", [](unsigned) { return "TAKEN.PKT"; }, name),
+            TypeParam::kErrors.name_taken);
+  EXPECT_EQ(this->fs().PublishNew(this->Path("none"), "new", PacketName, name),
+            TypeParam::kErrors.no_directory);
+  EXPECT_EQ(this->disk_.Get("taken.pkt"), "old");
+  EXPECT_EQ(this->disk_.Names(), std::set<std::string>{"taken.pkt"});
 }
 
 // Only a disk of directories has one to miss, and other runs to share it with.

@@ -409,21 +409,17 @@ int RunInChild(const std::function<void()>& action, std::string& output, int ter
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(PosixFileSystemTest, APublishedFileTakesTheFirstNameFreeInAnyCase) {
-  ExpectPublicationTakesTheFirstFreeName();
-  // Readable as any new file, for a tosser that runs as another user.
+// Beyond the contract: readable as any new file, for a tosser that runs as another user, and
+// nothing left by a write the file size limit cuts short.
+TEST_F(PosixFileSystemTest, APublishedFileIsReadableByAllAndAFailedOneLeavesNothing) {
+  const auto candidate = [](unsigned n) { return std::to_string(n) + ".pkt"; };
+  std::string name;
+  ASSERT_EQ(fs_->PublishNew(dir_.path(), "packet", candidate, name), 0);
   struct stat st;
-  ASSERT_EQ(::stat(dir_.File("00000002.pkt").c_str(), &st), 0);
+  ASSERT_EQ(::stat(dir_.File(name).c_str(), &st), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST_F(PosixFileSystemTest, AFailedPublicationLeavesNoFile) {
-  ExpectFailedPublicationLeavesNoFile(EEXIST);
-  std::string name;
-  EXPECT_EQ(fs_->PublishNew(dir_.File("none"), "new", PacketCandidate, name), ENOENT);
-  // a write cut short by the file size limit
   std::string output;
   const int code = RunInChild(
       [&] {
@@ -431,11 +427,13 @@ TEST_F(PosixFileSystemTest, AFailedPublicationLeavesNoFile) {
         const rlimit limit{1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string published;
-        ::_exit(fs_->PublishNew(dir_.path(), std::string(5000, 'x'), PacketCandidate, published));
+        ::_exit(fs_->PublishNew(dir_.path(), std::string(5000, 'x'), candidate, published));
       },
       output);
   EXPECT_EQ(code, EFBIG) << output;
-  EXPECT_EQ(Entries(), std::set<std::string>{"taken.pkt"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(PosixConsoleTest, BothStreamsLeaveInTheOrderWritten) {

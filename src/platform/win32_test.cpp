@@ -352,14 +352,6 @@ TEST(Win32ConsoleTest, AWriteToAClosedOutputReportsTheError) {
   EXPECT_EQ(error, ERROR_INVALID_HANDLE);
 }
 
-TEST_F(Win32FileSystemTest, APublishedFileTakesTheFirstNameFreeInAnyCase) {
-  ExpectPublicationTakesTheFirstFreeName();
-}
-
-TEST_F(Win32FileSystemTest, AFailedPublicationLeavesNoFile) {
-  ExpectFailedPublicationLeavesNoFile(ERROR_ALREADY_EXISTS);
-}
-
 TEST_F(Win32FileSystemTest, ErrorTextsAreTheSystemsOwn) {
   for (const int error : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
                           ERROR_SHARING_VIOLATION, ERROR_FILENAME_EXCED_RANGE}) {

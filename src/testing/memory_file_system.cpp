@@ -195,6 +195,7 @@ int MemoryFileSystem::PublishNew(const std::string& dir, std::string_view bytes,
                                  std::string& name) {
   if (write_limit >= 0 && static_cast<int64_t>(bytes.size()) > write_limit) return write_error;
   if (close_error != 0) return close_error;
+  if (!IsDirectory(dir)) return ENOENT;
   std::string folder = Full(dir);
   if (folder.back() != '/') folder += '/';
   const auto taken = [&](const std::string& path) {
