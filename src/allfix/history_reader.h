@@ -6,6 +6,7 @@
 
 #include "allfix/area_table.h"
 #include "allfix/history_scan.h"
+#include "allfix/link_table.h"
 #include "allfix/system_table.h"
 #include "base/console.h"
 #include "base/data_stream.h"
@@ -19,17 +20,24 @@ class TableCounter {
   using Area = AreaStat;
   using Destination = SystemStat;
 
-  TableCounter(AreaTable& areas, SystemTable& systems, Console& console)
-      : areas_(&areas), systems_(&systems), console_(&console) {}
+  // links: null when the report shows no links.
+  TableCounter(AreaTable& areas, SystemTable& systems, Console& console,
+               LinkTable* links = nullptr)
+      : areas_(&areas), systems_(&systems), console_(&console), links_(links) {}
 
   Area* FindArea(const ShortName& name) { return areas_->Find(name); }
   // Announced as it is added.
   Area* AddArea(const ShortName& name) { return &areas_->AddUnknown(name, *console_); }
-  void Import(uint64_t origin, const Traffic& file) {
-    systems_->Entry(origin).traffic.imports += file;
+  void Import(Area& area, uint64_t origin, const Traffic& file) {
+    SystemStat& from = systems_->Entry(origin);
+    from.traffic.imports += file;
+    if (links_ != nullptr) links_->Import(from, area, file);
   }
   Destination* FindDestination(uint64_t address) { return &systems_->Entry(address); }
-  void Export(Destination& to, Area&, const Traffic& files) { to.traffic.exports += files; }
+  void Export(Destination& to, Area& area, const Traffic& files) {
+    to.traffic.exports += files;
+    if (links_ != nullptr) links_->Export(to, area, files);
+  }
   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow) {
     // An area's dates are a minimum and a maximum: the extremes move them as all would.
     if (first <= last) {
@@ -43,6 +51,7 @@ class TableCounter {
   AreaTable* areas_;
   SystemTable* systems_;
   Console* console_;
+  LinkTable* links_;
 };
 
 // The count entries of the stream that lie in the interval, into the tables.

@@ -7,7 +7,7 @@
 //   Area* FindArea(const ShortName& name);           null while the echo is unknown to it
 //   Area* AddArea(const ShortName& name);            an absent echo, at its first entry of the
 //                                                    interval
-//   void Import(uint64_t origin, const Traffic& file);
+//   void Import(Area& area, uint64_t origin, const Traffic& file);
 //   Destination* FindDestination(uint64_t address);  never null
 //   void Export(Destination& to, Area& area, const Traffic& files);
 //   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow);
@@ -241,7 +241,7 @@ class HistoryScan {
   // The rest of Count for an entry in the interval of a known area.
   void CountInInterval(Cursor& c, const uint8_t* bytes) {
     const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
-    accumulator_.Import(DecodeFixed64(bytes + kEntryOriginOffset), file);
+    accumulator_.Import(*c.area, DecodeFixed64(bytes + kEntryOriginOffset), file);
     const uint8_t* destinations = bytes + kEntrySize;
     const uint16_t n = DestCount(bytes);
     if (SameList(c, n, destinations)) [[likely]] {

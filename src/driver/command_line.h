@@ -12,6 +12,7 @@
 #include "base/file_system.h"
 #include "calendar/day_number.h"
 #include "driver/post_options.h"
+#include "report/report_choices.h"
 
 namespace talvek {
 
@@ -26,6 +27,7 @@ struct RunOptions {
   // The interval as typed after D, the last one given; none when the default is taken.
   std::optional<std::string> interval_text;
   PostOptions post;  // the report posted into an echo, where the target can
+  ReportChoices choices;  // sections, order, top, units
 };
 
 // What ends the run before any data file is looked for.

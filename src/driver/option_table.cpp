@@ -61,6 +61,45 @@ ParameterResult Json(const OptionUse&, RunOptions& options) {
   return Continue();
 }
 
+ParameterResult Links(const OptionUse&, RunOptions& options) {
+  options.choices.links = true;
+  return Continue();
+}
+
+// A value that is none of the option's: the error names the option, the value and the choices.
+ParameterResult BadValue(const OptionUse& use, std::string_view choices) {
+  return Error(use.param, "Invalid value for " + std::string(use.param) + ": " + use.value +
+                              " (" + std::string(choices) + ")");
+}
+
+ParameterResult Sections(const OptionUse& use, RunOptions& options) {
+  const std::optional<SectionSet> sections = ParseSections(use.value);
+  if (!sections) return BadValue(use, "areas, unknown, idle, systems, links, comma-separated");
+  options.choices.sections = *sections;
+  return Continue();
+}
+
+ParameterResult Sort(const OptionUse& use, RunOptions& options) {
+  const std::optional<SortKey> key = ParseSortKey(use.value);
+  if (!key) return BadValue(use, "name, traffic, import, export or count");
+  options.choices.sort = *key;
+  return Continue();
+}
+
+ParameterResult Top(const OptionUse& use, RunOptions& options) {
+  const std::optional<int64_t> top = ParseTop(use.value);
+  if (!top) return BadValue(use, "a number of rows from 1 on");
+  options.choices.top = *top;
+  return Continue();
+}
+
+ParameterResult Units(const OptionUse& use, RunOptions& options) {
+  const std::optional<SizeUnits> units = ParseUnits(use.value);
+  if (!units) return BadValue(use, "k or auto");
+  options.choices.units = *units;
+  return Continue();
+}
+
 ParameterResult Quiet(const OptionUse&, RunOptions& options) {
   options.verbosity = Verbosity::kQuiet;
   return Continue();
@@ -75,6 +114,9 @@ using P = OptionPrefix;
 using V = OptionValue;
 constexpr bool TargetTraits::*kEveryTarget = nullptr;
 constexpr bool TargetTraits::*kToday = &TargetTraits::options_need_prefix;
+// The report's own choices come with the JSON report: where --json is a report name, so are
+// they.
+constexpr bool TargetTraits::*kReportChoices = &TargetTraits::json_report;
 
 constexpr bool TargetTraits::*kPost = &TargetTraits::post_packets;
 
@@ -93,6 +135,11 @@ constexpr OptionSpec kOptions[] = {
     {P::kDoubleDash,   "quiet",   V::kNone,   kToday,                    Quiet},
     {P::kDash,         "v",       V::kNone,   kToday,                    Verbose},
     {P::kDoubleDash,   "verbose", V::kNone,   kToday,                    Verbose},
+    {P::kDoubleDash,   "links",   V::kNone,   kReportChoices,            Links},
+    {P::kDoubleDash,   "sections", V::kNext,  kReportChoices,            Sections},
+    {P::kDoubleDash,   "sort",    V::kNext,   kReportChoices,            Sort},
+    {P::kDoubleDash,   "top",     V::kNext,   kReportChoices,            Top},
+    {P::kDoubleDash,   "units",   V::kNext,   kReportChoices,            Units},
     {P::kDoubleDash,   "post-dir",     V::kNext, kPost,              SetPostOption},
     {P::kDoubleDash,   "post-area",    V::kNext, kPost,              SetPostOption},
     {P::kDoubleDash,   "from",         V::kNext, kPost,              SetPostOption},

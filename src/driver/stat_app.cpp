@@ -87,7 +87,8 @@ std::unique_ptr<DataStream> StatApp::OpenDataFile(const DataFileName& file) {
 }
 
 void StatApp::ReadHistory(DataStream& stream, int64_t count) {
-  TableCounter tables(*Areas, *Systems, platform_.console);
+  if (Request().choices.Sections().Has(SectionId::kLinks)) Links = std::make_unique<LinkTable>();
+  TableCounter tables(*Areas, *Systems, platform_.console, Links.get());
   talvek::ReadHistory(stream, count, Request().interval, platform_.console, tables);
 }
 
@@ -111,7 +112,7 @@ void StatApp::Report() {
   const ReportRequest request = Request();
   const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution(),
                             platform_.clock.UtcNow()};
-  const ReportModel model = BuildReportModel(request, program, *Areas, *Systems);
+  const ReportModel model = BuildReportModel(request, program, *Areas, *Systems, Links.get());
   const std::string document = FormatReport(request.format, model);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);
@@ -129,6 +130,7 @@ ReportRequest StatApp::Request() const {
   request.interval = {Options.start, Options.stop};
   request.interval_text = Options.interval_text;
   request.format = Options.json ? ReportFormat::kJson : ReportFormat::kText;
+  request.choices = Options.choices;
   return request;
 }
 

@@ -8,6 +8,7 @@
 
 #include "allfix/area_table.h"
 #include "allfix/file_layout.h"
+#include "allfix/link_table.h"
 #include "allfix/system_table.h"
 #include "base/data_stream.h"
 #include "base/platform.h"
@@ -36,11 +37,12 @@ class StatApp {
   // What the options ask of the report.
   ReportRequest Request() const;
 
-  // Declared so that they are released in the order Systems, options, Areas.
+  // Declared so that they are released in the order Links, Systems, options, Areas.
   std::unique_ptr<AreaTable> Areas;
   RunOptions Options;
   std::optional<PostRequest> Post;  // checked from the post options
   std::unique_ptr<SystemTable> Systems;
+  std::unique_ptr<LinkTable> Links;  // only when the report shows the links
 
  private:
   Platform& platform_;

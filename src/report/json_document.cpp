@@ -27,10 +27,11 @@ std::string IsoTime(const CivilTime& t) {
 
 struct JsonSection {
   JsonText& json;
+  bool cut;
 
   void operator()(const AreaSection& s) const {
     json.Key(s.unknown ? "unknown_areas" : "areas");
-    WriteJsonStatTable(json, s.rows.value_or(AreaRows{}));
+    WriteJsonStatTable(json, s.rows.value_or(AreaRows{}), cut);
   }
   void operator()(const NoTrafficSection& s) const {
     json.Key("areas_without_traffic");
@@ -38,7 +39,11 @@ struct JsonSection {
   }
   void operator()(const SystemSection& s) const {
     json.Key("systems");
-    WriteJsonStatTable(json, s.rows.value_or(SystemRows{}));
+    WriteJsonStatTable(json, s.rows.value_or(SystemRows{}), cut);
+  }
+  void operator()(const LinkSection& s) const {
+    json.Key("links");
+    WriteJsonLinks(json, s, cut);
   }
 };
 
@@ -51,7 +56,14 @@ std::string JsonDocument(const ReportModel& model) {
   constexpr size_t kAreaRowSize = 80;
   constexpr size_t kSystemRowSize = 96;
   constexpr size_t kOtherSize = 2048;
-  json.Reserve(model.area_count * kAreaRowSize + model.system_count * kSystemRowSize + kOtherSize);
+  size_t link_rows = 0;
+  for (const ReportSection& section : model.sections) {
+    if (const auto* links = std::get_if<LinkSection>(&section)) {
+      for (const LinkBlock& block : links->blocks) link_rows += block.rows.rows.size();
+    }
+  }
+  json.Reserve(model.area_count * kAreaRowSize + (model.system_count + link_rows) * kSystemRowSize +
+               kOtherSize);
   json.BeginObject();
   json.Key("program");
   json.BeginObject();
@@ -81,7 +93,7 @@ std::string JsonDocument(const ReportModel& model) {
   }
   json.EndObject();
 
-  for (const ReportSection& section : model.sections) std::visit(JsonSection{json}, section);
+  for (const ReportSection& section : model.sections) std::visit(JsonSection{json, model.cut}, section);
   json.EndObject();
   return json.TakeLine();
 }

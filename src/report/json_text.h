@@ -107,7 +107,7 @@ class JsonText::Row {
  public:
   // Room for a label of label_bytes bytes and numbers numbers.
   Row(JsonText& json, size_t label_bytes, size_t numbers) : json_(json) {
-    at_ = json.Room(6 * label_bytes + 3 + (kNumberRoom + 1) * numbers + 2);
+    at_ = json.Room(6 * label_bytes + 6 + (kNumberRoom + 1) * numbers + 2);
     if (json.after_value_) *at_++ = ',';
     *at_++ = '[';
   }
@@ -120,6 +120,11 @@ class JsonText::Row {
 
   // The first value; the numbers follow it.
   void Label(std::string_view bytes) { at_ = PutString(at_, bytes); }
+  // A string after the label; its bytes count in label_bytes.
+  void Text(std::string_view bytes) {
+    *at_++ = ',';
+    at_ = PutString(at_, bytes);
+  }
   void Integer(int64_t value) {
     *at_++ = ',';
     at_ = PutInteger(at_, value);

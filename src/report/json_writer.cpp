@@ -1,6 +1,7 @@
 #include "report/json_writer.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "calendar/date_picture.h"
@@ -65,27 +66,20 @@ void WriteColumns(JsonText& json, std::span<const std::string_view> label,
   json.EndArray();
 }
 
-template <typename Label>
-void WriteTable(JsonText& json, std::span<const std::string_view> label, std::string_view counted,
-                const StatTable<Label>& table) {
-  json.BeginObject();
-  WriteColumns(json, label, kFigureKeys);
-  json.Key("rows");
-  json.BeginArray();
-  for (const StatRow<Label>& row : table.rows) {
-    JsonText::Row out(json, LabelBytes(row.label), label.size() - 1 + kFigureKeys.size());
-    PutLabel(out, row.label);
-    EachFigure(
-        row.figures, row.shares, [&out](size_t, int64_t value) { out.Integer(value); },
-        [&out](size_t, TenthsPercentValue value) { out.Tenths(value); });
-  }
-  json.EndArray();
+void PutFigures(JsonText::Row& out, const Flow& figures, const Shares& shares) {
+  EachFigure(
+      figures, shares, [&out](size_t, int64_t value) { out.Integer(value); },
+      [&out](size_t, TenthsPercentValue value) { out.Tenths(value); });
+}
+
+// The total as an object: the rows it counts, then the figures by their names.
+void WriteTotal(JsonText& json, std::string_view counted, const TotalRow& total) {
   json.Key("total");
   json.BeginObject();
   json.Key(counted);
-  json.Integer(table.total.ActiveCount);
+  json.Integer(total.ActiveCount);
   EachFigure(
-      table.total.totals, table.total.shares,
+      total.totals, total.shares,
       [&json](size_t column, int64_t value) {
         json.Key(kFigureKeys[column]);
         json.Integer(value);
@@ -95,17 +89,67 @@ void WriteTable(JsonText& json, std::span<const std::string_view> label, std::st
         json.Tenths(value);
       });
   json.EndObject();
+}
+
+void WriteLeftOut(JsonText& json, std::optional<int64_t> left_out) {
+  if (!left_out) return;
+  json.Key("left_out");
+  json.Integer(*left_out);
+}
+
+template <typename Label>
+void WriteTable(JsonText& json, std::span<const std::string_view> label, std::string_view counted,
+                const StatTable<Label>& table, bool cut) {
+  json.BeginObject();
+  WriteColumns(json, label, kFigureKeys);
+  json.Key("rows");
+  json.BeginArray();
+  for (const StatRow<Label>& row : table.rows) {
+    JsonText::Row out(json, LabelBytes(row.label), label.size() - 1 + kFigureKeys.size());
+    PutLabel(out, row.label);
+    PutFigures(out, row.figures, row.shares);
+  }
+  json.EndArray();
+  WriteTotal(json, counted, table.total);
+  WriteLeftOut(json, cut ? std::optional<int64_t>(table.left_out) : std::nullopt);
   json.EndObject();
 }
 
+constexpr std::array<std::string_view, 6> kLinkLabelColumns = {"address", "zone", "net",
+                                                               "node",    "point", "name"};
+
 }  // namespace
 
-void WriteJsonStatTable(JsonText& json, const AreaRows& table) {
-  WriteTable(json, kAreaLabelColumns, "areas", table);
+void WriteJsonStatTable(JsonText& json, const AreaRows& table, bool cut) {
+  WriteTable(json, kAreaLabelColumns, "areas", table, cut);
 }
 
-void WriteJsonStatTable(JsonText& json, const SystemRows& table) {
-  WriteTable(json, kSystemLabelColumns, "systems", table);
+void WriteJsonStatTable(JsonText& json, const SystemRows& table, bool cut) {
+  WriteTable(json, kSystemLabelColumns, "systems", table, cut);
+}
+
+void WriteJsonLinks(JsonText& json, const LinkSection& links, bool cut) {
+  json.BeginObject();
+  WriteColumns(json, kLinkLabelColumns, kFigureKeys);
+  json.Key("rows");
+  json.BeginArray();
+  for (const LinkBlock& block : links.blocks) {
+    for (const StatRow<std::string_view>& row : block.rows.rows) {
+      JsonText::Row out(json, AddressText::kMaxLength + row.label.size(),
+                        kLinkLabelColumns.size() - 2 + kFigureKeys.size());
+      PutLabel(out, block.system);
+      out.Text(row.label);
+      PutFigures(out, row.figures, row.shares);
+    }
+  }
+  json.EndArray();
+  WriteTotal(json, "links", {links.pairs, links.totals, Shares::Of(links.totals, links.totals)});
+  if (cut) {
+    WriteLeftOut(json, links.left_out_pairs);
+    json.Key("left_out_systems");
+    json.Integer(links.left_out_systems);
+  }
+  json.EndObject();
 }
 
 void WriteJsonNoTraffic(JsonText& json, const std::vector<NoTrafficRow>& rows) {

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "allfix/area_table.h"
+#include "allfix/link_table.h"
 #include "allfix/system_table.h"
 #include "base/clock.h"
 #include "calendar/day_interval.h"
+#include "report/link_rows.h"
+#include "report/report_choices.h"
 #include "report/report_request.h"
 #include "report/report_rows.h"
 
@@ -42,21 +45,34 @@ struct SystemSection {
   std::optional<SystemRows> rows;  // none when no system has traffic
 };
 
-using ReportSection = std::variant<AreaSection, NoTrafficSection, SystemSection>;
+// Each system's traffic per file echo, in the order of the systems table.
+struct LinkSection {
+  std::vector<LinkBlock> blocks;
+  int64_t left_out_systems = 0;  // the blocks after the first N, when only N are shown
+  int64_t pairs = 0;             // the rows of every block, those left out too
+  int64_t left_out_pairs = 0;    // the rows of the blocks left out and left out of blocks
+  Flow totals;                   // of every row
+};
+
+using ReportSection = std::variant<AreaSection, NoTrafficSection, SystemSection, LinkSection>;
 
 struct ReportModel {
   ProgramInfo program;
   DayInterval interval;
   std::optional<std::string> interval_text;  // as typed; none for the default
-  std::vector<ReportSection> sections;
+  std::vector<ReportSection> sections;  // the chosen ones
+  SizeUnits units = SizeUnits::kKilobytes;
+  bool cut = false;  // a top was asked for: the tables tell the rows they left out
   // The tables' sizes, for the room a writer reserves.
   size_t area_count = 0;
   size_t system_count = 0;
 };
 
-// The names in the rows are those of the area table, which must outlive the model.
+// The names in the rows are those of the area table, which must outlive the model. links is
+// needed only when the request asks for the links section.
 ReportModel BuildReportModel(const ReportRequest& request, const ProgramInfo& program,
-                             const AreaTable& areas, const SystemTable& systems);
+                             const AreaTable& areas, const SystemTable& systems,
+                             const LinkTable* links = nullptr);
 
 }  // namespace talvek
 

@@ -1,5 +1,4 @@
-// What a run asks of the report, as one object from the command line to the writers. The
-// order of rows, a top-N and a choice of sections, when they come, are members here.
+// What a run asks of the report, as one object from the command line to the writers.
 #ifndef TALVEK_REPORT_REPORT_REQUEST_H_
 #define TALVEK_REPORT_REPORT_REQUEST_H_
 
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "calendar/day_interval.h"
+#include "report/report_choices.h"
 #include "report/report_format.h"
 
 namespace talvek {
@@ -16,6 +16,7 @@ struct ReportRequest {
   // The interval as typed after D; none when the default was taken.
   std::optional<std::string> interval_text;
   ReportFormat format = ReportFormat::kText;
+  ReportChoices choices;
 };
 
 }  // namespace talvek

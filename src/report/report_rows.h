@@ -55,7 +55,8 @@ struct TotalRow {
 template <typename Label>
 struct StatTable {
   std::vector<StatRow<Label>> rows;  // in table order
-  TotalRow total;
+  TotalRow total;                    // of every row, those left out too
+  int64_t left_out = 0;              // the rows after the first N, when only N are shown
 };
 
 // The names are those of the area table, which must outlive the rows.

@@ -50,6 +50,40 @@ class LineComposer {
     PutDigits(field + length - 2, magnitude / 10);
     if (value < 0) field[0] = '-';
   }
+  // A size in kilobytes in the largest of k, M, G and T in which it is at least 1, from M up
+  // with one decimal, rounded half up; one that rounds to 1024.0 in the next unit: "812k",
+  // "5.4M", "21.3T".
+  template <const Column& kColumn>
+  void Size(int64_t kilobytes) {
+    static_assert(kColumn.suffix == 'k', "sizes are kilobytes");
+    constexpr uint64_t kStep = 1024;
+    if (kilobytes < static_cast<int64_t>(kStep)) {
+      Number<kColumn>(kilobytes);
+      return;
+    }
+    static constexpr char kUnits[] = {'M', 'G', 'T'};
+    const uint64_t k = static_cast<uint64_t>(kilobytes);
+    size_t unit = 0;
+    uint64_t divisor = kStep;
+    while (unit + 1 < sizeof kUnits && k / divisor >= kStep) {
+      divisor *= kStep;
+      ++unit;
+    }
+    // Without overflow: the remainder's tenths are below ten divisors.
+    const auto tenths_in = [k](uint64_t d) { return k / d * 10 + (k % d * 10 + d / 2) / d; };
+    uint64_t tenths = tenths_in(divisor);
+    if (tenths >= kStep * 10 && unit + 1 < sizeof kUnits) {
+      divisor *= kStep;
+      ++unit;
+      tenths = tenths_in(divisor);
+    }
+    const size_t length = DigitCount(tenths / 10) + 2;
+    char* field = Field<kColumn>(length);
+    field[length - 1] = static_cast<char>('0' + tenths % 10);
+    field[length - 2] = '.';
+    PutDigits64(field + length - 2, tenths / 10);
+    line_[cursor_ - 1] = kUnits[unit];
+  }
   // The line ends after the last character written: a left-aligned value at its end gets no
   // fill.
   void End(ReportText& file) {
@@ -87,7 +121,7 @@ class LineComposer {
 };
 
 // The figures that the text shows, in their order.
-template <size_t... kIndex>
+template <SizeUnits kUnits, size_t... kIndex>
 void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares,
                 std::index_sequence<kIndex...>) {
   const auto put = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
@@ -96,6 +130,8 @@ void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares,
       return;
     } else if constexpr (kFigure.share) {
       line.Tenths<*kFigures[kI].text>(ShareOf(kFigure, shares));
+    } else if constexpr (kFigure.measure == Measure::kKilobytes && kUnits == SizeUnits::kAuto) {
+      line.Size<*kFigures[kI].text>(FigureOf(kFigure, figures));
     } else {
       line.Number<*kFigures[kI].text>(FigureOf(kFigure, figures));
     }
@@ -103,8 +139,13 @@ void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares,
   (put(std::integral_constant<size_t, kIndex>{}), ...);
 }
 
-void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares) {
-  PutFigures(line, figures, shares, std::make_index_sequence<kFigures.size()>{});
+void PutFigures(LineComposer& line, const Flow& figures, const Shares& shares, SizeUnits units) {
+  constexpr auto kAll = std::make_index_sequence<kFigures.size()>{};
+  if (units == SizeUnits::kAuto) {
+    PutFigures<SizeUnits::kAuto>(line, figures, shares, kAll);
+  } else {
+    PutFigures<SizeUnits::kKilobytes>(line, figures, shares, kAll);
+  }
 }
 
 void PutLabel(LineComposer& line, std::string_view name) {
@@ -114,39 +155,69 @@ void PutLabel(LineComposer& line, const NodeAddress& address) {
   line.Text<kAddress>(AddressText(address));
 }
 
+// The line of a table cut after its first rows, in its name column: "and 12 more".
+template <typename Label>
+void PutLeftOut(LineComposer& line, int64_t count) {
+  const std::string text = "and " + std::to_string(count) + " more";
+  if constexpr (std::is_same_v<Label, NodeAddress>) {
+    line.Text<kAddress>(text);
+  } else {
+    line.Text<kAreaName>(text);
+  }
+}
+
 void WriteTotalLabel(LineComposer& line, int64_t count) {
   line.Number<kRowCount>(count);
   line.Text<kTotalWord>("Total");
 }
 
+// Up to the total line and its line end.
 template <typename Label>
-void WriteTable(ReportText& file, std::span<const Column> columns, const StatTable<Label>& table) {
-  const Headings headings = HeadingsOf(columns);
+void WriteTable(ReportText& file, const Headings& headings, const StatTable<Label>& table,
+                SizeUnits units) {
   file.WriteLine(headings.titles);
   file.WriteLine(headings.subtitles);
   file.WriteLine(headings.ruler);
   LineComposer line;
   for (const StatRow<Label>& row : table.rows) {
     PutLabel(line, row.label);
-    PutFigures(line, row.figures, row.shares);
+    PutFigures(line, row.figures, row.shares, units);
+    line.End(file);
+  }
+  if (table.left_out > 0) {
+    PutLeftOut<Label>(line, table.left_out);
     line.End(file);
   }
   file.WriteLine(headings.ruler);
   WriteTotalLabel(line, table.total.ActiveCount);
-  PutFigures(line, table.total.totals, table.total.shares);
+  PutFigures(line, table.total.totals, table.total.shares, units);
   line.End(file);
-  file.WriteLine();
-  file.WriteLine();
 }
 
 }  // namespace
 
-void WriteStatTable(ReportText& file, const AreaRows& table) {
-  WriteTable(file, kAreaColumns, table);
+void WriteStatTable(ReportText& file, const AreaRows& table, SizeUnits units) {
+  WriteTable(file, HeadingsOf(kAreaColumns), table, units);
+  file.WriteLine();
+  file.WriteLine();
 }
 
-void WriteStatTable(ReportText& file, const SystemRows& table) {
-  WriteTable(file, kSystemColumns, table);
+void WriteStatTable(ReportText& file, const SystemRows& table, SizeUnits units) {
+  WriteTable(file, HeadingsOf(kSystemColumns), table, units);
+  file.WriteLine();
+  file.WriteLine();
+}
+
+void WriteLinks(ReportText& file, const std::vector<LinkBlock>& blocks, SizeUnits units) {
+  if (blocks.empty()) return;
+  const Headings headings = HeadingsOf(kAreaColumns);
+  for (const LinkBlock& block : blocks) {
+    file.WriteLine("System " + std::string(std::string_view(AddressText(block.system))));
+    WriteTable(file, headings, block.rows, units);
+    file.WriteLine();
+  }
+  // The section ends in two empty lines, as every table does.
+  file.WriteLine();
 }
 
 void WriteNoTraffic(ReportText& file, const std::vector<NoTrafficRow>& rows) {

@@ -5,14 +5,21 @@
 
 #include <vector>
 
+#include "report/link_rows.h"
+#include "report/report_choices.h"
 #include "report/report_rows.h"
 #include "report/report_text.h"
 
 namespace talvek {
 
-// Headings, a line for each row, the total line and two empty lines.
-void WriteStatTable(ReportText& file, const AreaRows& table);
-void WriteStatTable(ReportText& file, const SystemRows& table);
+// Headings, a line for each row (and one for the rows left out), the total line and two empty
+// lines.
+void WriteStatTable(ReportText& file, const AreaRows& table, SizeUnits units = SizeUnits::kKilobytes);
+void WriteStatTable(ReportText& file, const SystemRows& table,
+                    SizeUnits units = SizeUnits::kKilobytes);
+// For each block, its system's address, then a table of its echoes and one empty line; one more
+// after the last.
+void WriteLinks(ReportText& file, const std::vector<LinkBlock>& blocks, SizeUnits units);
 // The section of the areas without traffic, with its heading and count; also when empty.
 void WriteNoTraffic(ReportText& file, const std::vector<NoTrafficRow>& rows);
 
