@@ -17,4 +17,9 @@ void ShowHistoryProgress(Console& console, int64_t i, int64_t count) {
   ScanHistory(stream, count, interval, console, tables);
 }
 
+void ReadHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
+                 const TableCounter& tables, LinkTable& links) {
+  ScanHistory(stream, count, interval, console, LinkCounter(tables, links));
+}
+
 }  // namespace talvek

@@ -3,6 +3,9 @@
 #define TALVEK_ALLFIX_HISTORY_READER_H_
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "allfix/area_table.h"
 #include "allfix/history_scan.h"
@@ -20,24 +23,20 @@ class TableCounter {
   using Area = AreaStat;
   using Destination = SystemStat;
 
-  // links: null when the report shows no links.
-  TableCounter(AreaTable& areas, SystemTable& systems, Console& console,
-               LinkTable* links = nullptr)
-      : areas_(&areas), systems_(&systems), console_(&console), links_(links) {}
+  TableCounter(AreaTable& areas, SystemTable& systems, Console& console)
+      : areas_(&areas), systems_(&systems), console_(&console) {}
 
   Area* FindArea(const ShortName& name) { return areas_->Find(name); }
   // Announced as it is added.
   Area* AddArea(const ShortName& name) { return &areas_->AddUnknown(name, *console_); }
-  void Import(Area& area, uint64_t origin, const Traffic& file) {
+  void Import(Area&, uint64_t origin, const Traffic& file) { ImportFrom(origin, file); }
+  SystemStat& ImportFrom(uint64_t origin, const Traffic& file) {
     SystemStat& from = systems_->Entry(origin);
     from.traffic.imports += file;
-    if (links_ != nullptr) links_->Import(from, area, file);
+    return from;
   }
   Destination* FindDestination(uint64_t address) { return &systems_->Entry(address); }
-  void Export(Destination& to, Area& area, const Traffic& files) {
-    to.traffic.exports += files;
-    if (links_ != nullptr) links_->Export(to, area, files);
-  }
+  void Export(Destination& to, Area&, const Traffic& files) { to.traffic.exports += files; }
   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow) {
     // An area's dates are a minimum and a maximum: the extremes move them as all would.
     if (first <= last) {
@@ -51,12 +50,95 @@ class TableCounter {
   AreaTable* areas_;
   SystemTable* systems_;
   Console* console_;
+};
+
+// The tables' accumulator and the links table beside it: each system's traffic per file echo.
+// A hub's echo takes most of its files from the same few links, so an echo keeps the imports
+// of the systems that sent it most, there beside their addresses, and hands them to the links
+// table at the end: an entry from one of them touches the echo's first two cache lines and no
+// pair of the table.
+class LinkCounter {
+ public:
+  struct alignas(64) Area {
+    static constexpr size_t kKept = 4;
+    uint64_t origins[kKept] = {};
+    Traffic pending[kKept];  // a count of 0: no system kept there
+    AreaStat* stat = nullptr;
+    Traffic* pairs[kKept] = {};  // where each system's pending imports go
+  };
+  using Destination = SystemStat;
+
+  LinkCounter(const TableCounter& tables, LinkTable& links) : tables_(tables), links_(&links) {}
+
+  Area* FindArea(const ShortName& name) { return AreaOf(tables_.FindArea(name)); }
+  Area* AddArea(const ShortName& name) { return AreaOf(tables_.AddArea(name)); }
+  void Import(Area& area, uint64_t origin, const Traffic& file) {
+    tables_.ImportFrom(origin, file);
+    for (size_t i = 0; i < Area::kKept; ++i) {
+      if (area.origins[i] == origin && area.pending[i].count != 0) {
+        area.pending[i] += file;
+        return;
+      }
+    }
+    ImportOther(area, origin, file);
+  }
+  Destination* FindDestination(uint64_t address) { return tables_.FindDestination(address); }
+  void Export(Destination& to, Area& area, const Traffic& files) {
+    tables_.Export(to, *area.stat, files);
+    links_->Export(to, *area.stat, files);
+  }
+  void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow) {
+    for (size_t i = 0; i < Area::kKept; ++i) Flush(area, i);
+    tables_.Finish(*area.stat, first, last, flow);
+  }
+
+ private:
+  static constexpr size_t kAreaBlock = 64;
+
+  static void Flush(Area& area, size_t i) {
+    if (area.pending[i].count == 0) return;
+    *area.pairs[i] += area.pending[i];
+    area.pending[i] = {};
+  }
+
+  // The system takes the place of the kept one that sent the fewest files since it came: a
+  // link that sends one file now and then does not stay.
+  [[gnu::noinline]] void ImportOther(Area& area, uint64_t origin, const Traffic& file) {
+    size_t place = 0;
+    for (size_t i = 1; i < Area::kKept; ++i) {
+      if (area.pending[i].count < area.pending[place].count) place = i;
+    }
+    Flush(area, place);
+    area.origins[place] = origin;
+    area.pending[place] = file;
+    area.pairs[place] = &links_->Import(tables_.FindDestination(origin)[0], *area.stat, {});
+  }
+
+  // The same entry for every cursor of the echo; null stays null.
+  [[gnu::noinline]] Area* AreaOf(AreaStat* stat) {
+    if (stat == nullptr) return nullptr;
+    Area*& area = areas_[stat];
+    if (area == nullptr) {
+      if (area_count_ % kAreaBlock == 0) area_blocks_.push_back(std::make_unique<Area[]>(kAreaBlock));
+      area = &area_blocks_.back()[area_count_++ % kAreaBlock];
+      area->stat = stat;
+    }
+    return area;
+  }
+
+  TableCounter tables_;
   LinkTable* links_;
+  std::unordered_map<AreaStat*, Area*> areas_;
+  std::vector<std::unique_ptr<Area[]>> area_blocks_;
+  size_t area_count_ = 0;
 };
 
 // The count entries of the stream that lie in the interval, into the tables.
 void ReadHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
                  const TableCounter& tables);
+// And each system's traffic per file echo into links.
+void ReadHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
+                 const TableCounter& tables, LinkTable& links);
 
 }  // namespace talvek
 

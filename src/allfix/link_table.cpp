@@ -2,13 +2,15 @@
 
 namespace talvek {
 
-void PairTraffic::AddNew(size_t slot, const SystemStat& system, const AreaStat& area,
-                         const Traffic& traffic) {
+Traffic& PairTraffic::AddNew(size_t slot, const SystemStat& system, const AreaStat& area,
+                             const Traffic& traffic) {
   if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<Record[]>(kBlock));
-  At(count_) = {&system, &area, traffic};
+  Record& record = At(count_);
+  record = {&system, &area, traffic};
   slots_[slot] = static_cast<uint32_t>(++count_);
   // At most half full.
   if (2 * count_ > slots_.size()) Grow();
+  return record.traffic;
 }
 
 void PairTraffic::Grow() {

@@ -28,17 +28,15 @@ class PairTraffic {
 
   PairTraffic() : slots_(size_t{1} << kInitialBits) {}
 
-  void Add(const SystemStat& system, const AreaStat& area, const Traffic& traffic) {
+  // The pair's traffic, with traffic added; it stays in place.
+  Traffic& Add(const SystemStat& system, const AreaStat& area, const Traffic& traffic) {
     for (size_t i = Home(&system, &area);; i = (i + 1) & mask_) {
       const uint32_t slot = slots_[i];
-      if (slot == 0) {
-        AddNew(i, system, area, traffic);
-        return;
-      }
+      if (slot == 0) return AddNew(i, system, area, traffic);
       Record& record = At(slot - 1);
       if (record.system == &system && record.area == &area) {
         record.traffic += traffic;
-        return;
+        return record.traffic;
       }
     }
   }
@@ -48,7 +46,7 @@ class PairTraffic {
 
  private:
   static constexpr unsigned kInitialBits = 8;
-  static constexpr size_t kBlock = 1024;
+  static constexpr size_t kBlock = 4096;  // 160 KiB, mapped apart from the tables
 
   Record& At(size_t index) { return blocks_[index / kBlock][index % kBlock]; }
 
@@ -58,7 +56,7 @@ class PairTraffic {
     return static_cast<size_t>(hash >> (64 - bits_));
   }
 
-  [[gnu::noinline]] void AddNew(size_t slot, const SystemStat& system, const AreaStat& area,
+  [[gnu::noinline]] Traffic& AddNew(size_t slot, const SystemStat& system, const AreaStat& area,
                                 const Traffic& traffic);
   void Grow();
 
@@ -72,8 +70,8 @@ class PairTraffic {
 
 class LinkTable {
  public:
-  void Import(const SystemStat& from, const AreaStat& area, const Traffic& file) {
-    imports_.Add(from, area, file);
+  Traffic& Import(const SystemStat& from, const AreaStat& area, const Traffic& file) {
+    return imports_.Add(from, area, file);
   }
   void Export(const SystemStat& to, const AreaStat& area, const Traffic& files) {
     exports_.Add(to, area, files);

@@ -87,9 +87,14 @@ std::unique_ptr<DataStream> StatApp::OpenDataFile(const DataFileName& file) {
 }
 
 void StatApp::ReadHistory(DataStream& stream, int64_t count) {
-  if (Request().choices.Sections().Has(SectionId::kLinks)) Links = std::make_unique<LinkTable>();
-  TableCounter tables(*Areas, *Systems, platform_.console, Links.get());
-  talvek::ReadHistory(stream, count, Request().interval, platform_.console, tables);
+  const ReportRequest request = Request();
+  const TableCounter tables(*Areas, *Systems, platform_.console);
+  if (request.choices.Sections().Has(SectionId::kLinks)) {
+    Links = std::make_unique<LinkTable>();
+    talvek::ReadHistory(stream, count, request.interval, platform_.console, tables, *Links);
+  } else {
+    talvek::ReadHistory(stream, count, request.interval, platform_.console, tables);
+  }
 }
 
 void StatApp::Run() {

@@ -21,15 +21,21 @@ struct PairKey {
   }
 };
 
+// The shares wait until the rows to be shown are known.
 void Close(LinkBlock& block) {
   Flow& totals = block.rows.total.totals;
   for (const StatRow<std::string_view>& row : block.rows.rows) totals += row.figures;
-  for (StatRow<std::string_view>& row : block.rows.rows) row.shares = Shares::Of(row.figures, totals);
   block.rows.total.ActiveCount = static_cast<int64_t>(block.rows.rows.size());
   block.rows.total.shares = Shares::Of(totals, totals);
 }
 
 }  // namespace
+
+void ShareRows(AreaRows& rows) {
+  for (StatRow<std::string_view>& row : rows.rows) {
+    row.shares = Shares::Of(row.figures, rows.total.totals);
+  }
+}
 
 std::vector<LinkBlock> LinkBlocksOf(const LinkTable& links, const AreaTable& areas) {
   std::unordered_map<const AreaStat*, uint32_t> place;

@@ -18,8 +18,11 @@ struct LinkBlock {
 };
 
 // A block for every system with traffic, in address order, its rows in the order of the area
-// table; the names are those of the area table, which must outlive the blocks.
+// table, with the totals but without the rows' shares (ShareRows gives them); the names are
+// those of the area table, which must outlive the blocks.
 std::vector<LinkBlock> LinkBlocksOf(const LinkTable& links, const AreaTable& areas);
+// Each row's shares of the table's totals.
+void ShareRows(AreaRows& rows);
 
 }  // namespace talvek
 

@@ -65,6 +65,7 @@ LinkSection LinksOf(const LinkTable& links, const AreaTable& areas, const Report
       section.left_out_pairs += static_cast<int64_t>(rows.rows.size());
     } else {
       Arrange(rows, choices);
+      ShareRows(rows);
       section.left_out_pairs += rows.left_out;
     }
   }
