@@ -119,7 +119,8 @@ class LinkCounter {
     if (stat == nullptr) return nullptr;
     Area*& area = areas_[stat];
     if (area == nullptr) {
-      if (area_count_ % kAreaBlock == 0) area_blocks_.push_back(std::make_unique<Area[]>(kAreaBlock));
+      if (area_count_ % kAreaBlock == 0)
+        area_blocks_.push_back(std::make_unique<Area[]>(kAreaBlock));
       area = &area_blocks_.back()[area_count_++ % kAreaBlock];
       area->stat = stat;
     }

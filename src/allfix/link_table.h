@@ -57,7 +57,7 @@ class PairTraffic {
   }
 
   [[gnu::noinline]] Traffic& AddNew(size_t slot, const SystemStat& system, const AreaStat& area,
-                                const Traffic& traffic);
+                                    const Traffic& traffic);
   void Grow();
 
   // Blocks, so that the records never move and a large table is never copied.

@@ -228,6 +228,12 @@ TEST_F(CommandLineTest, WhatEachTargetTakesForAnOption) {
       {{"--JSON"}, E, nullptr, N, "-JSON"},
       {{"--json=yes"}, E, nullptr, N, "-JSON=YES"},
       {{"-json"}, E, nullptr, N, "JSON"},
+      // The report's choices: on the DOS-era programs report names too, the last one counting.
+      {{"--links"}, N, nullptr, N, "-LINKS"},
+      {{"--top", "5"}, N, nullptr, N, "5"},
+      {{"--sort=traffic"}, N, nullptr, N, "-SORT=TRAFFIC"},
+      {{"--top", "0"}, E, nullptr, N, "0"},
+      {{"--units"}, E, nullptr, N, "-UNITS"},
   };
   NoDosServices no_dos;
   InitCountryCase(no_dos);
@@ -254,6 +260,26 @@ TEST_F(CommandLineTest, JsonWhereTheTargetHasIt) {
     Read({"--json"});
     EXPECT_EQ(options_.output_name.has_value(), !target.json_report) << target.name;
   }
+}
+
+TEST_F(CommandLineTest, TheReportsChoices) {
+  ASSERT_EQ(Read({"--sections", "systems,links", "--sort=export", "--top", "05", "--units", "auto",
+                  "--links", "x.rep"})
+                .stop,
+            ParameterStop::kNone);
+  const ReportChoices& c = options_.choices;
+  EXPECT_EQ(c.sections, SectionSet().With(SectionId::kSystems).With(SectionId::kLinks));
+  EXPECT_TRUE(c.links);
+  EXPECT_EQ(c.sort, SortKey::kExport);
+  EXPECT_EQ(c.top, 5);
+  EXPECT_EQ(c.units, SizeUnits::kAuto);
+  EXPECT_EQ(options_.output_name, "x.rep");
+  // The later of two counts; a bad value is an error that names it.
+  ASSERT_EQ(Read({"--sort", "count", "--sort", "name"}).stop, ParameterStop::kNone);
+  EXPECT_EQ(options_.choices.sort, SortKey::kName);
+  const ParameterResult bad = Read({"--top", "x"});
+  EXPECT_EQ(bad.stop, ParameterStop::kError);
+  EXPECT_EQ(bad.message, "Invalid value for --top: x (a number of rows from 1 on)");
 }
 
 TEST_F(CommandLineTest, OptionLettersStillWorkWithTheirPrefix) {

@@ -68,8 +68,9 @@ ParameterResult Links(const OptionUse&, RunOptions& options) {
 
 // A value that is none of the option's: the error names the option, the value and the choices.
 ParameterResult BadValue(const OptionUse& use, std::string_view choices) {
-  return Error(use.param, "Invalid value for " + std::string(use.param) + ": " + use.value +
-                              " (" + std::string(choices) + ")");
+  const std::string_view option = use.param.substr(0, use.param.find('='));
+  return Error(use.param, "Invalid value for " + std::string(option) + ": " + use.value + " (" +
+                              std::string(choices) + ")");
 }
 
 ParameterResult Sections(const OptionUse& use, RunOptions& options) {

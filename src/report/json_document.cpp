@@ -93,7 +93,8 @@ std::string JsonDocument(const ReportModel& model) {
   }
   json.EndObject();
 
-  for (const ReportSection& section : model.sections) std::visit(JsonSection{json, model.cut}, section);
+  for (const ReportSection& section : model.sections)
+    std::visit(JsonSection{json, model.cut}, section);
   json.EndObject();
   return json.TakeLine();
 }

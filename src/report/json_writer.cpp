@@ -115,7 +115,7 @@ void WriteTable(JsonText& json, std::span<const std::string_view> label, std::st
   json.EndObject();
 }
 
-constexpr std::array<std::string_view, 6> kLinkLabelColumns = {"address", "zone", "net",
+constexpr std::array<std::string_view, 6> kLinkLabelColumns = {"address", "zone",  "net",
                                                                "node",    "point", "name"};
 
 }  // namespace

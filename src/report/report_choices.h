@@ -17,8 +17,11 @@ inline constexpr std::string_view kSectionNames[] = {"areas", "unknown", "idle",
 class SectionSet {
  public:
   static constexpr SectionSet Default() {
-    return SectionSet().With(SectionId::kAreas).With(SectionId::kUnknown)
-        .With(SectionId::kIdle).With(SectionId::kSystems);
+    return SectionSet()
+        .With(SectionId::kAreas)
+        .With(SectionId::kUnknown)
+        .With(SectionId::kIdle)
+        .With(SectionId::kSystems);
   }
   constexpr SectionSet With(SectionId id) const {
     SectionSet set = *this;
@@ -29,7 +32,9 @@ class SectionSet {
   constexpr bool operator==(const SectionSet&) const = default;
 
  private:
-  static constexpr uint8_t Bit(SectionId id) { return static_cast<uint8_t>(1u << static_cast<unsigned>(id)); }
+  static constexpr uint8_t Bit(SectionId id) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(id));
+  }
   uint8_t bits_ = 0;
 };
 
@@ -52,9 +57,9 @@ inline constexpr std::string_view kUnitNames[] = {"k", "auto"};
 
 struct ReportChoices {
   SectionSet sections = SectionSet::Default();
-  bool links = false;             // --links: the links section besides those chosen
-  std::optional<SortKey> sort;    // none: by name, or with a top by traffic
-  std::optional<int64_t> top;     // the rows a table shows; none: all
+  bool links = false;           // --links: the links section besides those chosen
+  std::optional<SortKey> sort;  // none: by name, or with a top by traffic
+  std::optional<int64_t> top;   // the rows a table shows; none: all
   SizeUnits units = SizeUnits::kKilobytes;
 
   SectionSet Sections() const { return links ? sections.With(SectionId::kLinks) : sections; }

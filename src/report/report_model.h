@@ -60,7 +60,7 @@ struct ReportModel {
   ProgramInfo program;
   DayInterval interval;
   std::optional<std::string> interval_text;  // as typed; none for the default
-  std::vector<ReportSection> sections;  // the chosen ones
+  std::vector<ReportSection> sections;       // the chosen ones
   SizeUnits units = SizeUnits::kKilobytes;
   bool cut = false;  // a top was asked for: the tables tell the rows they left out
   // The tables' sizes, for the room a writer reserves.

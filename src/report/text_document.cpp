@@ -57,7 +57,8 @@ std::string TextDocument(const ReportModel& model) {
   file.WriteLine("                  to " + FormatDate("dd-mm-yyyy", model.interval.stop) +
                  " 23:59:59");
   file.WriteLine();
-  for (const ReportSection& section : model.sections) std::visit(TextSection{file, model.units}, section);
+  for (const ReportSection& section : model.sections)
+    std::visit(TextSection{file, model.units}, section);
   file.WriteLine("TALVEK v." + tag + " " + std::string(model.program.build_time) + " " +
                  std::string(model.program.attribution));
   return file.Take();

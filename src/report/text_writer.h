@@ -14,7 +14,8 @@ namespace talvek {
 
 // Headings, a line for each row (and one for the rows left out), the total line and two empty
 // lines.
-void WriteStatTable(ReportText& file, const AreaRows& table, SizeUnits units = SizeUnits::kKilobytes);
+void WriteStatTable(ReportText& file, const AreaRows& table,
+                    SizeUnits units = SizeUnits::kKilobytes);
 void WriteStatTable(ReportText& file, const SystemRows& table,
                     SizeUnits units = SizeUnits::kKilobytes);
 // For each block, its system's address, then a table of its echoes and one empty line; one more

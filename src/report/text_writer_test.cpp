@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,49 @@ TEST(TextWriterTest, AWideValueIsWrittenWholeAndMovesTheRestOfItsLine) {
             "65535:65535/65535.65535 123456 100.0 1234567890k 100.0     0   0.0         0k   0.0");
   EXPECT_EQ(systems[1],
             "65535:65535/65535     1   0.0         1k   0.0     0   0.0         0k   0.0");
+}
+
+TEST(TextWriterTest, SizesInTheLargestUnitOfAtLeastOne) {
+  const struct {
+    int64_t kilobytes;
+    const char* printed;  // columns 31 to 40, for the values that fit
+  } cases[] = {
+      {0, "        0k"},          {812, "      812k"},         {1023, "     1023k"},
+      {1024, "      1.0M"},       {1279, "      1.2M"},        {1280, "      1.3M"},  // 1.25
+      {5536, "      5.4M"},       {1048524, "   1023.9M"},     {1048525, "      1.0G"},
+      {1073741824, "      1.0T"}, {22866717573, "     21.3T"}, {1099511627776, "   1024.0T"},
+  };
+  for (const auto& c : cases) {
+    AreaRows table;
+    table.rows.push_back({"A", Flow::Of({1, c.kilobytes}, {1, c.kilobytes}), {}});
+    ReportText file;
+    WriteStatTable(file, table, SizeUnits::kAuto);
+    const std::string line = LinesOf(file.text()).at(3);
+    ASSERT_EQ(line.size(), 75u) << c.kilobytes;
+    EXPECT_EQ(line.substr(30, 10), c.printed) << c.kilobytes;
+    EXPECT_EQ(line.substr(59, 10), c.printed) << c.kilobytes;
+  }
+  // The widest: written whole, the rest of the line moved right.
+  AreaRows table;
+  table.rows.push_back({"A", Flow::Of({1, INT64_MAX}, {0, 0}), {}});
+  ReportText file;
+  WriteStatTable(file, table, SizeUnits::kAuto);
+  EXPECT_EQ(LinesOf(file.text()).at(3),
+            "     A                1   0.0 8589934592.0T   0.0     0   0.0         0k   0.0");
+}
+
+TEST(TextWriterTest, TheRowsLeftOutInTheNameColumn) {
+  AreaRows areas =
+      TableOf<std::string_view>({{"A", Flow::Of({1, 1}, {0, 0})}}, 5, Flow::Of({5, 5}, {0, 0}));
+  areas.left_out = 4;
+  EXPECT_EQ(BodyOf(areas),
+            (std::vector<std::string>{
+                "     A                1  20.0         1k  20.0     0   0.0         0k   0.0",
+                "     and 4 more",
+                "   5 Total            5 100.0         5k 100.0     0   0.0         0k   0.0"}));
+  SystemRows systems;
+  systems.left_out = 12345;
+  EXPECT_EQ(BodyOf(systems)[0], "and 12345 more");
 }
 
 TEST(TextWriterTest, TheWidestValuesThatFitAndTheNarrowestThatDoNot) {

@@ -138,6 +138,19 @@ TEST_F(EndToEndTest, CommandLineErrors) {
       {{"-D0d"}, "Error date interval: -D0d"},
       {{"-D3661d"}, "Error date interval: -D3661d"},
       {{"-D"}, "Error date interval: -D"},
+      // Values that none of the report's choices has.
+      {{"--sort", "size"},
+       "Invalid value for --sort: size (name, traffic, import, export or count)"},
+      {{"--top", "0"}, "Invalid value for --top: 0 (a number of rows from 1 on)"},
+      {{"--top=x"}, "Invalid value for --top: x (a number of rows from 1 on)"},
+      {{"--top", "-3"}, "Invalid value for --top: -3 (a number of rows from 1 on)"},
+      {{"--sections", "areas,foo"},
+       "Invalid value for --sections: areas,foo (areas, unknown, idle, systems, links, "
+       "comma-separated)"},
+      {{"--sections="},
+       "Invalid value for --sections:  (areas, unknown, idle, systems, links, comma-separated)"},
+      {{"--units", "M"}, "Invalid value for --units: M (k or auto)"},
+      {{"--top"}, "Missing value after --top"},
       // The first error ends the reading, before the help is looked at.
       {{"-q", "/Dxx", "--help"}, "Error date interval: /Dxx"},
   };

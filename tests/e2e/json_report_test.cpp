@@ -1,10 +1,12 @@
 // The report for programs, from the built program: the sample data's as expected, each table's
 // figures those of the text report row by row on generated histories, the exact bytes those of
 // the history, names of any bytes, appended runs as JSON Lines (failed writes, a POSIX fault, in
-// posix_fault_test.cpp). Every JSON a test here produces is validated against the schema.
+// posix_fault_test.cpp); the links of both against a plain count of the history, and what --sort
+// and --top choose. Every JSON a test here produces is validated against the schema.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -105,6 +107,7 @@ struct TextRow {
 struct TextTable {
   std::vector<TextRow> rows;
   TextRow total;
+  int64_t left_out = 0;  // "and K more"
 };
 
 struct TextReport {
@@ -113,6 +116,7 @@ struct TextReport {
   std::map<std::string, TextTable> tables;  // "areas", "unknown_areas", "systems"
   std::vector<std::vector<std::string>> no_traffic;
   std::string no_traffic_total;
+  std::vector<std::pair<std::string, TextTable>> links;  // by the system's address
   std::string trailer;
 };
 
@@ -134,6 +138,11 @@ TextTable ReadTable(const std::vector<std::string>& lines, size_t& i) {
   i += 3;
   for (; i < lines.size() && lines[i] != kRuler75; ++i) {
     const std::vector<std::string> words = Words(lines[i]);
+    if (words.size() == 3 && words[0] == "and" && words[2] == "more") {
+      table.left_out = std::stoll(words[1]);
+      EXPECT_EQ(lines.at(i + 1), kRuler75) << "the last line before the ruler";
+      continue;
+    }
     EXPECT_GE(words.size(), 9u) << lines[i];
     if (words.size() < 9) continue;
     // The label is all before the eight figures: a name or an address, printed whole.
@@ -163,6 +172,10 @@ TextReport ReadText(const std::string& text) {
       report.tables[unknown ? "unknown_areas" : "areas"] = ReadTable(lines, i);
     } else if (line.rfind("System            Import", 0) == 0) {
       report.tables["systems"] = ReadTable(lines, i);
+    } else if (line.rfind("System ", 0) == 0) {
+      // A block of the links: the system's address, then a table of its echoes.
+      ++i;
+      report.links.emplace_back(line.substr(7), ReadTable(lines, i));
     } else if (line == "Areas with no traffic") {
       for (i += 4; i < lines.size() && lines[i] != kRuler43; ++i) {
         report.no_traffic.push_back(Words(lines[i]));
@@ -303,9 +316,10 @@ struct ByteSums {
   int64_t exports = 0;
 };
 
-ByteSums SumHistory(const std::string& history, std::tuple<int, int, int> first,
-                    std::tuple<int, int, int> last) {
-  ByteSums sums;
+// Calls f(area, bytes, origin, destinations) for each entry whose day lies in [first, last].
+template <typename F>
+void EachEntry(const std::string& history, std::tuple<int, int, int> first,
+               std::tuple<int, int, int> last, F f) {
   for (size_t at = 0; at + aw::kEntrySize <= history.size();) {
     const size_t length = std::min<size_t>(static_cast<unsigned char>(history[at]), 12);
     const std::string area = history.substr(at + 1, length);
@@ -314,18 +328,30 @@ ByteSums SumHistory(const std::string& history, std::tuple<int, int, int> first,
     const int64_t bytes = Word32(history, at + 30);
     const uint16_t n = Word16(history, at + 46);
     if (first <= day && day <= last) {
-      sums.areas[area].first += bytes;
-      sums.areas[area].second += n * bytes;
-      sums.systems[AddressAt(history, at + 38)].first += bytes;
+      std::vector<std::string> destinations;
       for (uint16_t d = 0; d < n; ++d) {
-        sums.systems[AddressAt(history, at + aw::kEntrySize + d * aw::kAddressSize)].second +=
-            bytes;
+        destinations.push_back(AddressAt(history, at + aw::kEntrySize + d * aw::kAddressSize));
       }
-      sums.imports += bytes;
-      sums.exports += n * bytes;
+      f(area, bytes, AddressAt(history, at + 38), destinations);
     }
     at += aw::kEntrySize + n * aw::kAddressSize;
   }
+}
+
+ByteSums SumHistory(const std::string& history, std::tuple<int, int, int> first,
+                    std::tuple<int, int, int> last) {
+  ByteSums sums;
+  EachEntry(history, first, last,
+            [&](const std::string& area, int64_t bytes, const std::string& origin,
+                const std::vector<std::string>& destinations) {
+              const auto n = static_cast<int64_t>(destinations.size());
+              sums.areas[area].first += bytes;
+              sums.areas[area].second += n * bytes;
+              sums.systems[origin].first += bytes;
+              for (const std::string& to : destinations) sums.systems[to].second += bytes;
+              sums.imports += bytes;
+              sums.exports += n * bytes;
+            });
   return sums;
 }
 
@@ -435,6 +461,57 @@ TEST_F(JsonReportTest, TheSampleData) {
   Parsed(r.out);
 }
 
+// ---- the links: each system's traffic per file echo --------------------------------------
+
+// Files and copies, their kilobytes (rounded file by file) and bytes, both ways.
+struct PairFigures {
+  int64_t figures[6] = {};  // import count, kilobytes, bytes; export count, kilobytes, bytes
+  void Add(int side, int64_t count, int64_t bytes) {
+    figures[3 * side] += count;
+    figures[3 * side + 1] += count * ((bytes + 512) >> 10);
+    figures[3 * side + 2] += count * bytes;
+  }
+  bool operator==(const PairFigures&) const = default;
+};
+
+using PairKey = std::pair<std::string, std::string>;  // address, echo
+
+// Every (system, echo) pair of the entries whose day lies in [first, last], counted entry by
+// entry: the origin imports the file, each destination gets a copy.
+std::map<PairKey, PairFigures> CountPairs(const std::string& history,
+                                          std::tuple<int, int, int> first,
+                                          std::tuple<int, int, int> last) {
+  std::map<PairKey, PairFigures> pairs;
+  EachEntry(history, first, last,
+            [&](const std::string& area, int64_t bytes, const std::string& origin,
+                const std::vector<std::string>& destinations) {
+              pairs[{origin, area}].Add(0, 1, bytes);
+              for (const std::string& to : destinations) pairs[{to, area}].Add(1, 1, bytes);
+            });
+  return pairs;
+}
+
+// A share as the report defines it: the quotient first, halves away from zero, "ddd.d".
+std::string Share(int64_t part, int64_t total) {
+  const long tenths =
+      total == 0 ? 0 : std::lround(static_cast<double>(part) / static_cast<double>(total) * 1000.0);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// The eight figures of the text from a pair's figures and its system's totals.
+std::vector<std::string> PrintedLinkFigures(const PairFigures& f, const PairFigures& totals) {
+  std::vector<std::string> printed;
+  for (int side = 0; side < 2; ++side) {
+    const int64_t* v = f.figures + 3 * side;
+    const int64_t* t = totals.figures + 3 * side;
+    printed.push_back(std::to_string(v[0]));
+    printed.push_back(Share(v[0], t[0]));
+    printed.push_back(std::to_string(v[1]) + "k");
+    printed.push_back(Share(v[1], t[1]));
+  }
+  return printed;
+}
+
 // A data set of generated shape, the interval the runs select, and how the history's bytes are
 // summed for it.
 struct Shape {
@@ -462,6 +539,73 @@ class JsonFiguresTest : public JsonReportTest {
     EXPECT_EQ(json["interval"]["given"].IsNull(), shape.interval.empty());
     if (!shape.interval.empty()) {
       EXPECT_EQ(json["interval"]["given"].text(), shape.interval[0].substr(2));
+    }
+    CompareLinks(shape);
+  }
+
+  // The links of the text and of the JSON against the plain count; the other tables of both
+  // as without the links.
+  void CompareLinks(const Shape& shape) {
+    SCOPED_TRACE(shape.what);
+    const auto pairs = CountPairs(data_.Read("STATFILE.FIX"), shape.first, shape.last);
+    std::map<std::string, PairFigures> systems;
+    for (const auto& [key, f] : pairs) {
+      for (int k = 0; k < 6; ++k) systems[key.first].figures[k] += f.figures[k];
+    }
+    std::vector<std::string> args = shape.interval;
+    args.push_back("--links");
+    const std::string text = Report(args, "links.rep");
+    args.push_back("--json");
+    const JsonValue json = Parsed(Produced(Report(args, "links.json")));
+    ExpectSameReport(text, json);
+
+    // The text: a block per system in the systems table's order, each row the plain count.
+    const TextReport read = ReadText(text);
+    const TextTable& system_rows = read.tables.at("systems");
+    ASSERT_EQ(read.links.size(), system_rows.rows.size());
+    size_t rows = 0;
+    for (size_t b = 0; b < read.links.size(); ++b) {
+      const auto& [address, block] = read.links[b];
+      EXPECT_EQ(address, system_rows.rows[b].label);
+      const PairFigures& totals = systems[address];
+      std::vector<std::string> names;
+      for (const TextRow& row : block.rows) {
+        names.push_back(row.label);
+        const auto found = pairs.find({address, row.label});
+        ASSERT_NE(found, pairs.end()) << address << " " << row.label;
+        EXPECT_EQ(row.figures, PrintedLinkFigures(found->second, totals))
+            << address << " " << row.label;
+      }
+      EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << address;
+      EXPECT_EQ(block.total.label, std::to_string(block.rows.size()));
+      EXPECT_EQ(block.total.figures, PrintedLinkFigures(totals, totals)) << address;
+      rows += block.rows.size();
+    }
+    EXPECT_EQ(rows, pairs.size());
+
+    // The JSON: every pair once, with the exact bytes.
+    const JsonValue& links = json["links"];
+    std::map<PairKey, PairFigures> listed;
+    for (const JsonValue& row : links["rows"].items()) {
+      const auto cell = [&](const char* column) {
+        return Cell(links, row, column).Integer().value_or(-1);
+      };
+      const PairKey key{Cell(links, row, "address").text(), Cell(links, row, "name").text()};
+      PairFigures& f = listed[key];
+      const char* columns[] = {"import_count", "import_kilobytes", "import_bytes",
+                               "export_count", "export_kilobytes", "export_bytes"};
+      for (int k = 0; k < 6; ++k) f.figures[k] = cell(columns[k]);
+      const PairFigures& totals = systems[key.first];
+      EXPECT_EQ(Cell(links, row, "import_count_share").text(),
+                Share(f.figures[0], totals.figures[0]));
+      EXPECT_EQ(Cell(links, row, "export_kilobytes_share").text(),
+                Share(f.figures[4], totals.figures[4]));
+    }
+    EXPECT_EQ(links["rows"].items().size(), pairs.size()) << "each pair once";
+    EXPECT_EQ(listed, pairs);
+    EXPECT_EQ(links["total"]["links"].Integer(), static_cast<int64_t>(pairs.size()));
+    for (const char* member : {"import_bytes", "export_count", "export_kilobytes"}) {
+      EXPECT_EQ(links["total"][member].Integer(), json["systems"]["total"][member].Integer());
     }
   }
 };
@@ -602,6 +746,109 @@ TEST_F(JsonReportTest, RunsAppendedAreJsonLinesAndAReplacedFileIsOneDocument) {
   // The text report appended after it stays what it always was.
   EXPECT_EQ(RunTalvek({P(), "-D14-10-94,31-10-94", ReportArg(report)}).exit_code, 0);
   EXPECT_EQ(ReadFileBytes(report), replaced + Expected("october.rep"));
+}
+
+class LinksTest : public JsonFiguresTest {};
+
+// A value's texts, those of arrays and objects joined, for comparing rows and totals.
+std::string Flat(const JsonValue& value) {
+  std::string flat = value.text();
+  for (const JsonValue& item : value.items()) flat += "[" + Flat(item) + "]";
+  for (const auto& [name, member] : value.members()) flat += name + "=" + Flat(member) + ";";
+  return flat;
+}
+
+// Most first by the key, ties in the table's own order (by name or address).
+int64_t SortValue(const JsonValue& table, const JsonValue& row, const std::string& key) {
+  const auto v = [&](const char* column) {
+    return Cell(table, row, column).Integer().value_or(-1);
+  };
+  if (key == "traffic") return v("import_bytes") + v("export_bytes");
+  if (key == "import") return v("import_bytes");
+  if (key == "export") return v("export_bytes");
+  return v("import_count") + v("export_count");
+}
+
+TEST_F(LinksTest, SortAndTopChooseTheSameRowsInEveryTable) {
+  aw::GeneratorOptions options;
+  options.seed = 31;
+  options.areas = 60;
+  options.systems = 90;
+  options.entries = 20000;
+  Generate(options);
+  const std::string full = Produced(Report({"--links", "--json"}, "full.json"));
+  const JsonValue all = Parsed(full);
+  for (const std::string key : {"traffic", "import", "export", "count"}) {
+    for (const char* top : {"1", "7", "1000000"}) {
+      SCOPED_TRACE(key + " top " + top);
+      const std::vector<std::string> args = {"--links", "--sort", key, "--top", top};
+      const std::string text = Report(args, "cut.rep");
+      std::vector<std::string> json_args = args;
+      json_args.push_back("--json");
+      const JsonValue json = Parsed(Produced(Report(json_args, "cut.json")));
+      ExpectSameReport(text, json);
+      const TextReport read = ReadText(text);
+      const int64_t n = std::stoll(top);
+      for (const char* name : {"areas", "unknown_areas", "systems"}) {
+        const JsonValue& table = json[name];
+        const auto& rows = table["rows"].items();
+        const int64_t total =
+            table["total"][name == std::string("systems") ? "systems" : "areas"].Integer().value_or(
+                -1);
+        // Shown and left out add up to the total line, in the text and the JSON.
+        EXPECT_EQ(static_cast<int64_t>(rows.size()) + table["left_out"].Integer().value_or(-1),
+                  total)
+            << name;
+        EXPECT_EQ(static_cast<int64_t>(rows.size()), std::min(n, total)) << name;
+        if (read.tables.count(name) != 0) {
+          const TextTable& t = read.tables.at(name);
+          EXPECT_EQ(static_cast<int64_t>(t.rows.size()) + t.left_out, std::stoll(t.total.label));
+        }
+        // The totals are those of every row: as without --top.
+        EXPECT_EQ(Flat(table["total"]), Flat(all[name]["total"])) << name;
+        // Most first, ties in the order of the full table.
+        const auto& full_rows = all[name]["rows"].items();
+        std::vector<size_t> expected(full_rows.size());
+        for (size_t r = 0; r < expected.size(); ++r) expected[r] = r;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+          return SortValue(all[name], full_rows[a], key) > SortValue(all[name], full_rows[b], key);
+        });
+        for (size_t r = 0; r < rows.size(); ++r) {
+          EXPECT_EQ(Flat(rows[r]), Flat(full_rows[expected[r]])) << name << " row " << r;
+        }
+      }
+      // The blocks of the systems shown, in their order, each cut to its first rows.
+      ASSERT_EQ(read.links.size(), read.tables.at("systems").rows.size());
+      int64_t shown = 0;
+      for (size_t b = 0; b < read.links.size(); ++b) {
+        const TextTable& block = read.links[b].second;
+        EXPECT_EQ(read.links[b].first, read.tables.at("systems").rows[b].label);
+        EXPECT_EQ(static_cast<int64_t>(block.rows.size()) + block.left_out,
+                  std::stoll(block.total.label));
+        EXPECT_LE(static_cast<int64_t>(block.rows.size()), n);
+        shown += static_cast<int64_t>(block.rows.size());
+      }
+      const JsonValue& links = json["links"];
+      EXPECT_EQ(static_cast<int64_t>(links["rows"].items().size()), shown);
+      EXPECT_EQ(shown + links["left_out"].Integer().value_or(-1),
+                links["total"]["links"].Integer().value_or(-1));
+      EXPECT_EQ(static_cast<int64_t>(read.links.size()) +
+                    links["left_out_systems"].Integer().value_or(-1),
+                json["systems"]["total"]["systems"].Integer().value_or(-1));
+    }
+  }
+}
+
+TEST_F(LinksTest, SectionsLeftOutAreAbsentFromTheJson) {
+  WriteOctoberData(data_.path());
+  const JsonValue json = Parsed(Produced(
+      Report({"-D14-10-94,31-10-94", "--json", "--sections", "systems,areas"}, "some.json")));
+  for (const char* absent : {"unknown_areas", "areas_without_traffic", "links"}) {
+    EXPECT_FALSE(json.Has(absent)) << absent;
+  }
+  EXPECT_TRUE(json.Has("areas"));
+  EXPECT_TRUE(json.Has("systems"));
+  EXPECT_FALSE(json["areas"].Has("left_out")) << "without --top";
 }
 
 }  // namespace
