@@ -9,6 +9,7 @@
 #include "base/target_traits.h"
 #include "driver/build_info.h"
 #include "driver/help_text.h"
+#include "driver/option_table.h"
 #include "testing/banner.h"
 #include "testing/in_process_run.h"
 #include "testing/temp_dir.h"
@@ -172,6 +173,23 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
       longest = std::max(longest, end - begin);
     }
     EXPECT_LE(longest, 79u);
+  }
+}
+
+// Each long option, and an example of the value of each that takes one.
+TEST_F(StatAppTest, TheHelpNamesEveryLongOption) {
+  std::string help;
+  for (std::string_view line : HelpLines(HelpStyle::kGnu)) help += std::string(line) + "\n";
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.prefix != OptionPrefix::kDoubleDash) continue;
+    const std::string option = "--" + std::string(spec.name);
+    EXPECT_TRUE(help.find(option + " ") != std::string::npos ||
+                help.find(option + ",") != std::string::npos)
+        << option;
+    // One that takes a value shows it.
+    if (spec.value == OptionValue::kNext) {
+      EXPECT_NE(help.find("e.g. " + option + " "), std::string::npos) << option;
+    }
   }
 }
 
