@@ -3,7 +3,8 @@
 //     (--before: a previous build, run in turn with the program and the floor; each --arg is
 //     one more parameter of every run of the program, such as --json)
 //   talvek-bench --floor DIR   (the floor itself: one sequential read of the three files)
-// DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh).
+// DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh). Last, the
+// hub's report with --links against the same without it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -177,5 +178,30 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
+  // The links section on the hub, run in turn with the same report without it: its time as a
+  // multiple of the report's, and the memory it adds.
+  const std::string hub = data + "/hub-2m";
+  std::vector<std::string> plain = {talvek, "-P" + hub, "/D01-01-2020,31-12-2024", "/O",
+                                    "-" + data + "/hub-2m-links.rep"};
+  plain.insert(plain.end(), extra.begin(), extra.end());
+  std::vector<std::string> links = plain;
+  links.push_back("--links");
+  RunChild(links);
+  std::vector<double> a;
+  std::vector<double> b;
+  long rss_plain = 0;
+  long rss_links = 0;
+  for (int r = 0; r < rounds; ++r) {
+    const Sample p = RunChild(plain);
+    const Sample l = RunChild(links);
+    a.push_back(p.seconds);
+    b.push_back(l.seconds);
+    rss_plain = std::max(rss_plain, p.max_rss_kb);
+    rss_links = std::max(rss_links, l.max_rss_kb);
+  }
+  std::printf(
+      "\n--links on hub, 2,000,000 entries: %.4f s against %.4f s (%.2f times), peak RSS "
+      "%.1f MiB against %.1f MiB\n",
+      Median(b), Median(a), Median(b) / Median(a), rss_links / 1024.0, rss_plain / 1024.0);
   return 0;
 }
