@@ -2,6 +2,7 @@
 // fails exactly when the history ends before an entry that must be read does, and otherwise its
 // tables hold what a plain count of the decoded entries gives, area by area and system by
 // system: traffic credited to the wrong system or area is found, not only totals that differ.
+// Read with the links, each pair of a system and an echo holds what the plain count gives it.
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -31,6 +32,7 @@ struct Model {
   bool complete = true;
   std::map<std::string, ModelArea> areas;
   std::map<Address, SystemStat> systems;
+  std::map<std::pair<Address, std::string>, Flow> links;
 };
 
 Address AddressAt(const uint8_t* bytes) {
@@ -75,8 +77,10 @@ Model Count(const std::string& history, int64_t count, DayNumber start, DayNumbe
     area->second.stat.traffic.imports += file;
     area->second.stat.traffic.exports += file.Times(n);
     model.systems[AddressAt(e + kEntryOriginOffset)].traffic.imports += file;
+    model.links[{AddressAt(e + kEntryOriginOffset), name}].imports += file;
     for (uint16_t d = 0; d < n; ++d) {
       model.systems[AddressAt(bytes + pos)].traffic.exports += file;
+      model.links[{AddressAt(bytes + pos), name}].exports += file;
       pos += kAddressSize;
     }
   }
@@ -118,11 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AreaTable areas(4, 8);
   for (const std::string& name : known) areas.Append(std::make_unique<AreaStat>(name));
   SystemTable systems;
+  const bool with_links = (shape & 0x8000) != 0;
+  LinkTable links;
   try {
     DataStream stream(fs, console, "/d/STATFILE.FIX", buffer_size);
     TableCounter tables(areas, systems, console);
-    ReadHistory(stream, static_cast<int64_t>(index_word & 0xFFFF) / kIndexEntrySize, {start, stop},
-                console, tables);
+    const int64_t count = static_cast<int64_t>(index_word & 0xFFFF) / kIndexEntrySize;
+    if (with_links) {
+      ReadHistory(stream, count, {start, stop}, console, tables, links);
+    } else {
+      ReadHistory(stream, count, {start, stop}, console, tables);
+    }
   } catch (const ProgramExit& exit) {
     Check(exit.code == kExitIoError && !model.complete);
     Check(console.text().find(StreamErrorLine(kStreamReadError, 0)) != std::string::npos);
@@ -162,5 +172,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SystemStat& want = it->second;
     Check(got.traffic == want.traffic);
   }
+
+  if (!with_links) return 0;
+  // Each side of each pair once, and every pair of the count.
+  std::map<std::pair<Address, std::string>, Flow> read;
+  for (const bool exports : {false, true}) {
+    const PairTraffic& side = exports ? links.Exports() : links.Imports();
+    for (size_t k = 0; k < side.Count(); ++k) {
+      const PairTraffic::Record& r = side.At(k);
+      const Address address = {r.system->Zone, r.system->Net, r.system->Node, r.system->Point};
+      Flow& flow = read[{address, r.area->Name}];
+      Traffic& traffic = exports ? flow.exports : flow.imports;
+      Check(traffic.count == 0);
+      traffic = r.traffic;
+    }
+  }
+  Check(read == model.links);
   return 0;
 }
