@@ -14,7 +14,7 @@ namespace {
 
 namespace aw = allfix_writer;
 
-class ReportChoicesTest : public ::testing::Test {
+class ChosenReportTest : public ::testing::Test {
  protected:
   // A small hub whose area list lacks a third of the echoes: every table has rows.
   void SetUp() override {
@@ -41,7 +41,7 @@ class ReportChoicesTest : public ::testing::Test {
   TempDir out_;
 };
 
-TEST_F(ReportChoicesTest, ExpectedReports) {
+TEST_F(ChosenReportTest, ExpectedReports) {
   const struct {
     std::vector<std::string> args;
     const char* expected;
@@ -59,7 +59,7 @@ TEST_F(ReportChoicesTest, ExpectedReports) {
   }
 }
 
-TEST_F(ReportChoicesTest, TheDefaultsNamedAreTheReportWithoutOptions) {
+TEST_F(ChosenReportTest, TheDefaultsNamedAreTheReportWithoutOptions) {
   const std::string plain = Report({});
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--units", "k"},
