@@ -176,7 +176,7 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
   }
 }
 
-// Each long option, and an example of the value of each that takes one.
+// Each long option; the report's choices each with an example.
 TEST_F(StatAppTest, TheHelpNamesEveryLongOption) {
   std::string help;
   for (std::string_view line : HelpLines(HelpStyle::kGnu)) help += std::string(line) + "\n";
@@ -186,10 +186,10 @@ TEST_F(StatAppTest, TheHelpNamesEveryLongOption) {
     EXPECT_TRUE(help.find(option + " ") != std::string::npos ||
                 help.find(option + ",") != std::string::npos)
         << option;
-    // One that takes a value shows it.
-    if (spec.value == OptionValue::kNext) {
-      EXPECT_NE(help.find("e.g. " + option + " "), std::string::npos) << option;
-    }
+  }
+  for (const char* example : {"--links", "--sections areas,systems", "--sort traffic", "--top 20",
+                              "--units auto"}) {
+    EXPECT_NE(help.find(std::string("e.g. ") + example), std::string::npos) << example;
   }
 }
 
