@@ -130,14 +130,14 @@ ParameterResult ReadParameters(const std::vector<std::string>& args, const Clock
       SetDosReportName(param, options);
       continue;
     }
-    if (match->spec->value == OptionValue::kNext && !match->has_value) {
+    if (match->row->value == OptionValue::kNext && !match->has_value) {
       if (i + 1 == args.size()) {
         return {ParameterStop::kError, param, "Missing value after " + param};
       }
       match->value = args[++i];
     }
     const OptionUse use{param, match->value, UpCaseString(match->value), clock};
-    const ParameterResult result = match->spec->apply(use, options);
+    const ParameterResult result = match->row->apply(use, options);
     if (result.stop != ParameterStop::kNone) return result;
   }
   return {};

@@ -26,7 +26,7 @@ struct RunOptions {
   Verbosity verbosity = Verbosity::kNormal;
   // The interval as typed after D, the last one given; none when the default is taken.
   std::optional<std::string> interval_text;
-  PostOptions post;  // the report posted into an echo, where the target can
+  PostOptions post;       // the report posted into an echo, where the target can
   ReportChoices choices;  // sections, order, top, units
 };
 

@@ -327,26 +327,26 @@ TEST_F(CommandLineTest, OfQuietAndVerboseTheLaterCounts) {
 
 // Every row of the table is an option of its targets, written as its prefix rule says.
 TEST_F(CommandLineTest, TheOptionTable) {
-  for (const OptionSpec& spec : OptionTable()) {
+  for (const OptionSpec& row : OptionTable()) {
     std::string param;
-    switch (spec.prefix) {
+    switch (row.prefix) {
       case OptionPrefix::kLetter:
       case OptionPrefix::kLetterOrBare:
-        param = "/" + std::string(spec.name);
+        param = "/" + std::string(row.name);
         break;
       case OptionPrefix::kDash:
-        param = "-" + std::string(spec.name);
+        param = "-" + std::string(row.name);
         break;
       case OptionPrefix::kDoubleDash:
-        param = "--" + std::string(spec.name);
+        param = "--" + std::string(row.name);
         break;
     }
-    if (spec.value == OptionValue::kJoined) param += spec.name == "D" ? "PM" : "x";
+    if (row.value == OptionValue::kJoined) param += row.name == "D" ? "PM" : "x";
     for (const TargetTraits& target : AllTargets()) {
       const ScopedTraits traits(target);
       const std::optional<OptionMatch> match = MatchOption(param);
-      const bool has = spec.needs == nullptr || target.*spec.needs;
-      EXPECT_EQ(match.has_value() && match->spec == &spec, has) << param << " " << target.name;
+      const bool has = row.needs == nullptr || target.*row.needs;
+      EXPECT_EQ(match.has_value() && match->row == &row, has) << param << " " << target.name;
     }
   }
 }

@@ -154,8 +154,8 @@ constexpr OptionSpec kOptions[] = {
 };
 // clang-format on
 
-bool Available(const OptionSpec& spec) {
-  return spec.needs == nullptr || Traits().*spec.needs;
+bool Available(const OptionSpec& row) {
+  return row.needs == nullptr || Traits().*row.needs;
 }
 
 bool HasOptionPrefix(std::string_view param) {
@@ -164,18 +164,18 @@ bool HasOptionPrefix(std::string_view param) {
 
 // "--name", "--name=VALUE" for an option with a value, or "-x".
 std::optional<OptionMatch> MatchWord(const std::string& param) {
-  for (const OptionSpec& spec : kOptions) {
-    if (!Available(spec)) continue;
-    if (spec.prefix == P::kDash && param.size() == 2 && param[0] == '-' &&
-        param.substr(1) == spec.name) {
-      return OptionMatch{&spec, {}, false};
+  for (const OptionSpec& row : kOptions) {
+    if (!Available(row)) continue;
+    if (row.prefix == P::kDash && param.size() == 2 && param[0] == '-' &&
+        param.substr(1) == row.name) {
+      return OptionMatch{&row, {}, false};
     }
-    if (spec.prefix != P::kDoubleDash || param.compare(0, 2, "--") != 0) continue;
+    if (row.prefix != P::kDoubleDash || param.compare(0, 2, "--") != 0) continue;
     const std::string_view word = std::string_view(param).substr(2);
-    if (word == spec.name) return OptionMatch{&spec, {}, false};
-    if (spec.value == V::kNext && word.size() > spec.name.size() &&
-        word.substr(0, spec.name.size()) == spec.name && word[spec.name.size()] == '=') {
-      return OptionMatch{&spec, std::string(word.substr(spec.name.size() + 1)), true};
+    if (word == row.name) return OptionMatch{&row, {}, false};
+    if (row.value == V::kNext && word.size() > row.name.size() &&
+        word.substr(0, row.name.size()) == row.name && word[row.name.size()] == '=') {
+      return OptionMatch{&row, std::string(word.substr(row.name.size() + 1)), true};
     }
   }
   return std::nullopt;
@@ -187,14 +187,14 @@ std::optional<OptionMatch> MatchLetter(const std::string& param) {
   const std::string typed = prefixed ? param.substr(1) : param;
   if (typed.empty()) return std::nullopt;
   const char letter = UpCaseChar(typed[0]);
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.prefix != P::kLetter && spec.prefix != P::kLetterOrBare) continue;
-    if (!Available(spec) || spec.name[0] != letter) continue;
+  for (const OptionSpec& row : kOptions) {
+    if (row.prefix != P::kLetter && row.prefix != P::kLetterOrBare) continue;
+    if (!Available(row) || row.name[0] != letter) continue;
     if (TodaysCommandLine()) {
-      if (!prefixed && !(spec.prefix == P::kLetterOrBare && typed.size() == 1)) continue;
-      if (spec.value == V::kNone && typed.size() > 1) return std::nullopt;
+      if (!prefixed && !(row.prefix == P::kLetterOrBare && typed.size() == 1)) continue;
+      if (row.value == V::kNone && typed.size() > 1) return std::nullopt;
     }
-    return OptionMatch{&spec, typed.substr(1), spec.value == V::kJoined};
+    return OptionMatch{&row, typed.substr(1), row.value == V::kJoined};
   }
   return std::nullopt;
 }

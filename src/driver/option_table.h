@@ -56,7 +56,7 @@ std::span<const OptionSpec> OptionTable();
 // The option that the parameter is, with what follows it; none when it is no option of the
 // target's. A value that the next parameter gives is the caller's to take.
 struct OptionMatch {
-  const OptionSpec* spec;
+  const OptionSpec* row;
   std::string value;  // as typed
   bool has_value;     // for OptionValue::kNext: given with "="
 };

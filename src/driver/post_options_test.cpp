@@ -35,9 +35,9 @@ class PostOptionsTest : public ::testing::Test {
 
 TEST_F(PostOptionsTest, ValuesFollowTheNameOrAnEqualsSign) {
   const PostOptions options =
-      Read({"--post-dir", "/spool/in", "--post-area=STATS", "--from", "2:5020/52",
-            "--from-name=-x", "--to-name", "--subject", "--post-to=1:2/3", "--subject=S",
-            "--origin=O", "--password", "P", "--message-size=2000"});
+      Read({"--post-dir", "/spool/in", "--post-area=STATS", "--from", "2:5020/52", "--from-name=-x",
+            "--to-name", "--subject", "--post-to=1:2/3", "--subject=S", "--origin=O", "--password",
+            "P", "--message-size=2000"});
   EXPECT_EQ(options.dir, "/spool/in");
   EXPECT_EQ(options.area, "STATS");
   EXPECT_EQ(options.from, "2:5020/52");

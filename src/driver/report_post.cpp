@@ -63,7 +63,7 @@ void PostReport(FileSystem& fs, Console& console, const Clock& clock, const Post
   }
   const size_t parts = SplitIntoParts(report, post.message_size).size();
   console.StatusLine("Posted to " + post.area + " in " + name + ": " + std::to_string(parts) +
-                      (parts == 1 ? " message." : " messages."));
+                     (parts == 1 ? " message." : " messages."));
 }
 
 }  // namespace talvek

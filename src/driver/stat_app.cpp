@@ -13,9 +13,9 @@
 #include "driver/help_text.h"
 #include "driver/option_table.h"
 #include "driver/report_output.h"
+#include "driver/report_post.h"
 #include "report/report_format.h"
 #include "report/report_model.h"
-#include "driver/report_post.h"
 
 namespace talvek {
 void StatApp::Banner() {
@@ -125,8 +125,7 @@ void StatApp::Report() {
                     *Options.search_path, document);
   // The packet last, and always the text, which is what an echo's readers read.
   if (Post) {
-    PostReport(platform_.fs, platform_.console, platform_.clock, *Post, Options.start,
-               Options.stop,
+    PostReport(platform_.fs, platform_.console, platform_.clock, *Post, Options.start, Options.stop,
                request.format == ReportFormat::kText ? document
                                                      : FormatReport(ReportFormat::kText, model));
   }

@@ -180,15 +180,15 @@ TEST_F(StatAppTest, TheHelpStandsAloneOnStandardOutput) {
 TEST_F(StatAppTest, TheHelpNamesEveryLongOption) {
   std::string help;
   for (std::string_view line : HelpLines(HelpStyle::kGnu)) help += std::string(line) + "\n";
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.prefix != OptionPrefix::kDoubleDash) continue;
-    const std::string option = "--" + std::string(spec.name);
+  for (const OptionSpec& row : OptionTable()) {
+    if (row.prefix != OptionPrefix::kDoubleDash) continue;
+    const std::string option = "--" + std::string(row.name);
     EXPECT_TRUE(help.find(option + " ") != std::string::npos ||
                 help.find(option + ",") != std::string::npos)
         << option;
   }
-  for (const char* example : {"--links", "--sections areas,systems", "--sort traffic", "--top 20",
-                              "--units auto"}) {
+  for (const char* example :
+       {"--links", "--sections areas,systems", "--sort traffic", "--top 20", "--units auto"}) {
     EXPECT_NE(help.find(std::string("e.g. ") + example), std::string::npos) << example;
   }
 }

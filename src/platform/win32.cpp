@@ -675,8 +675,7 @@ class Win32FileSystem : public FileSystem {
     if (folder.back() != '\\' && folder.back() != '/' && folder.back() != ':') folder += '\\';
     std::string temp;
     int error = 0;
-    const HANDLE handle =
-        CreateBeside(folder + "x.tmp", FILE_ATTRIBUTE_NORMAL, temp, error);
+    const HANDLE handle = CreateBeside(folder + "x.tmp", FILE_ATTRIBUTE_NORMAL, temp, error);
     if (handle == INVALID_HANDLE_VALUE) return error;
     error = WriteAll(handle, bytes.data(), bytes.size(), kMaxFileTransfer);
     if (error == 0 && !::FlushFileBuffers(handle)) error = LastError();
@@ -737,9 +736,10 @@ class LocalClock : public Clock {
     } else {
       local = utc;
     }
-    return RunStamp{{{local.wDay, local.wMonth, local.wYear}, local.wHour, local.wMinute,
-                     local.wSecond},
-                    offset, static_cast<uint32_t>(::GetCurrentProcessId())};
+    return RunStamp{
+        {{local.wDay, local.wMonth, local.wYear}, local.wHour, local.wMinute, local.wSecond},
+        offset,
+        static_cast<uint32_t>(::GetCurrentProcessId())};
   }
 };
 

@@ -29,8 +29,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ReportFile> Replace(const std::string& path, int& error) override;
   // Faults as for a report file: write_limit and write_error, close_error (the flush).
   int PublishNew(const std::string& dir, std::string_view bytes,
-                 const std::function<std::string(unsigned)>& candidate,
-                 std::string& name) override;
+                 const std::function<std::string(unsigned)>& candidate, std::string& name) override;
 
   // The file's bytes under the name that a lookup of path uses.
   std::string& File(const std::string& path) { return files[Full(path)]; }
