@@ -19,26 +19,43 @@ inline constexpr uint64_t kHashMultiplier2 = 0xC2B2AE3D27D4EB4FULL;
 template <typename Key, typename T>
 class HashIndex {
  public:
-  HashIndex() : slots_(size_t{1} << kInitialBits) {}
+  HashIndex() : keys_(size_t{1} << kInitialBits), items_(size_t{1} << kInitialBits) {}
 
-  T* Find(const Key& key) const {
-    const Slot* slots = slots_.data();
-    for (size_t i = Home(key);; i = (i + 1) & mask_) {
-      // The key first, so that a key in its home slot costs one test: an empty slot that
-      // compares equal (its key is Key{}) ends the probe with its null item, as it must.
-      const Slot& slot = slots[i];
-      if (slot.key == key) [[likely]]
-        return slot.item;
-      if (slot.item == nullptr) return nullptr;
+  // The index as it stands, for the probes between two additions: a copy that a loop keeps in
+  // registers where the index's own members would be read again after every store that might
+  // be an addition. An addition (it may grow the index) leaves the copy stale.
+  class View {
+   public:
+    T* Find(const Key& key) const {
+      for (size_t i = static_cast<size_t>(key.Hash() >> shift_);; i = (i + 1) & mask_) {
+        // The key first, so that a key in its home slot costs one test: an empty slot that
+        // compares equal (its key is Key{}) ends the probe with its null item, as it must.
+        if (keys_[i] == key) [[likely]]
+          return items_[i];
+        if (items_[i] == nullptr) return nullptr;
+      }
     }
-  }
+
+   private:
+    friend class HashIndex;
+    View(const Key* keys, T* const* items, uint32_t shift, uint32_t mask)
+        : keys_(keys), items_(items), shift_(shift), mask_(mask) {}
+    // Keys and items apart: a slot of a key of one word is then found by one scaled index.
+    const Key* keys_;
+    T* const* items_;
+    uint32_t shift_;
+    uint32_t mask_;
+  };
+
+  View Snapshot() const { return View(keys_.data(), items_.data(), shift_, mask_); }
+  T* Find(const Key& key) const { return Snapshot().Find(key); }
 
   // The key must not be present yet.
   void Add(const Key& key, T* item) {
     // At most a quarter full: nearly every key then lies in its home slot. Fuller, a key is
     // often a slot or two further on, at random, and the branch on it is mispredicted about
     // as often; that cost more than the larger table does.
-    if (4 * (count_ + 1) > slots_.size()) Grow();
+    if (4 * (count_ + 1) > keys_.size()) Grow();
     Place(key, item);
     ++count_;
   }
@@ -46,32 +63,31 @@ class HashIndex {
  private:
   static constexpr unsigned kInitialBits = 6;
 
-  struct Slot {
-    Key key{};
-    T* item = nullptr;
-  };
-
   size_t Home(const Key& key) const { return static_cast<size_t>(key.Hash() >> shift_); }
 
   void Place(const Key& key, T* item) {
     size_t i = Home(key);
-    while (slots_[i].item != nullptr) i = (i + 1) & mask_;
-    slots_[i] = {key, item};
+    while (items_[i] != nullptr) i = (i + 1) & mask_;
+    keys_[i] = key;
+    items_[i] = item;
   }
 
   void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
+    std::vector<Key> old_keys(keys_.size() * 2);
+    std::vector<T*> old_items(items_.size() * 2);
+    old_keys.swap(keys_);
+    old_items.swap(items_);
     --shift_;
-    mask_ = static_cast<uint32_t>(slots_.size() - 1);
-    for (const Slot& slot : old) {
-      if (slot.item != nullptr) Place(slot.key, slot.item);
+    mask_ = static_cast<uint32_t>(keys_.size() - 1);
+    for (size_t k = 0; k < old_items.size(); ++k) {
+      if (old_items[k] != nullptr) Place(old_keys[k], old_items[k]);
     }
   }
 
-  std::vector<Slot> slots_;
-  // slots_.size() is 2^(64 - shift_). Of 32 bits, which the counts that the tables add to (64
-  // bits, signed) cannot alias: read once for the probes of a whole entry.
+  // Of one size, 2^(64 - shift_); an empty slot holds Key{} and a null item.
+  std::vector<Key> keys_;
+  std::vector<T*> items_;
+  // Of 32 bits, which the counts that the tables add to (64 bits, signed) cannot alias.
   uint32_t shift_ = 64 - kInitialBits;
   uint32_t mask_ = (uint32_t{1} << kInitialBits) - 1;
   size_t count_ = 0;

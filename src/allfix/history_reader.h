@@ -22,6 +22,7 @@ class TableCounter {
  public:
   using Area = AreaStat;
   using Destination = SystemStat;
+  using Systems = SystemTable::Finder;
 
   TableCounter(AreaTable& areas, SystemTable& systems, Console& console)
       : areas_(&areas), systems_(&systems), console_(&console) {}
@@ -29,13 +30,8 @@ class TableCounter {
   Area* FindArea(const ShortName& name) { return areas_->Find(name); }
   // Announced as it is added.
   Area* AddArea(const ShortName& name) { return &areas_->AddUnknown(name, *console_); }
-  void Import(Area&, uint64_t origin, const Traffic& file) { ImportFrom(origin, file); }
-  SystemStat& ImportFrom(uint64_t origin, const Traffic& file) {
-    SystemStat& from = systems_->Entry(origin);
-    from.traffic.imports += file;
-    return from;
-  }
-  Destination* FindDestination(uint64_t address) { return &systems_->Entry(address); }
+  Systems FindSystems() { return Systems(*systems_); }
+  void Import(Area&, Destination& from, const Traffic& file) { from.traffic.imports += file; }
   void Export(Destination& to, Area&, const Traffic& files) { to.traffic.exports += files; }
   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow) {
     // An area's dates are a minimum and a maximum: the extremes move them as all would.
@@ -54,35 +50,36 @@ class TableCounter {
 
 // The tables' accumulator and the links table beside it: each system's traffic per file echo.
 // A hub's echo takes most of its files from the same few links, so an echo keeps the imports
-// of the systems that sent it most, there beside their addresses, and hands them to the links
+// of the systems that sent it most, there beside their entries, and hands them to the links
 // table at the end: an entry from one of them touches the echo's first two cache lines and no
 // pair of the table.
 class LinkCounter {
  public:
   struct alignas(64) Area {
     static constexpr size_t kKept = 4;
-    uint64_t origins[kKept] = {};
+    const SystemStat* origins[kKept] = {};
     Traffic pending[kKept];  // a count of 0: no system kept there
     AreaStat* stat = nullptr;
     Traffic* pairs[kKept] = {};  // where each system's pending imports go
   };
   using Destination = SystemStat;
+  using Systems = TableCounter::Systems;
 
   LinkCounter(const TableCounter& tables, LinkTable& links) : tables_(tables), links_(&links) {}
 
   Area* FindArea(const ShortName& name) { return AreaOf(tables_.FindArea(name)); }
   Area* AddArea(const ShortName& name) { return AreaOf(tables_.AddArea(name)); }
-  void Import(Area& area, uint64_t origin, const Traffic& file) {
-    tables_.ImportFrom(origin, file);
+  Systems FindSystems() { return tables_.FindSystems(); }
+  void Import(Area& area, Destination& from, const Traffic& file) {
+    tables_.Import(*area.stat, from, file);
     for (size_t i = 0; i < Area::kKept; ++i) {
-      if (area.origins[i] == origin && area.pending[i].count != 0) {
+      if (area.origins[i] == &from && area.pending[i].count != 0) {
         area.pending[i] += file;
         return;
       }
     }
-    ImportOther(area, origin, file);
+    ImportOther(area, from, file);
   }
-  Destination* FindDestination(uint64_t address) { return tables_.FindDestination(address); }
   void Export(Destination& to, Area& area, const Traffic& files) {
     tables_.Export(to, *area.stat, files);
     links_->Export(to, *area.stat, files);
@@ -103,15 +100,15 @@ class LinkCounter {
 
   // The system takes the place of the kept one that sent the fewest files since it came: a
   // link that sends one file now and then does not stay.
-  [[gnu::noinline]] void ImportOther(Area& area, uint64_t origin, const Traffic& file) {
+  [[gnu::noinline]] void ImportOther(Area& area, const SystemStat& from, const Traffic& file) {
     size_t place = 0;
     for (size_t i = 1; i < Area::kKept; ++i) {
       if (area.pending[i].count < area.pending[place].count) place = i;
     }
     Flush(area, place);
-    area.origins[place] = origin;
+    area.origins[place] = &from;
     area.pending[place] = file;
-    area.pairs[place] = &links_->Import(tables_.FindDestination(origin)[0], *area.stat, {});
+    area.pairs[place] = &links_->Import(from, *area.stat, {});
   }
 
   // The same entry for every cursor of the echo; null stays null.

@@ -7,8 +7,11 @@
 //   Area* FindArea(const ShortName& name);           null while the echo is unknown to it
 //   Area* AddArea(const ShortName& name);            an absent echo, at its first entry of the
 //                                                    interval
-//   void Import(Area& area, uint64_t origin, const Traffic& file);
-//   Destination* FindDestination(uint64_t address);  never null
+//   using Systems = ...;                             finds systems by address, a local that
+//   Systems FindSystems();                           lookups share until a system is added:
+//     Destination* Systems::Find(uint64_t address) const;   null while the system is unknown
+//     Destination& Systems::Entry(uint64_t address);        added when unknown
+//   void Import(Area& area, Destination& from, const Traffic& file);
 //   void Export(Destination& to, Area& area, const Traffic& files);
 //   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow);
 //
@@ -111,14 +114,30 @@ class CursorIndex {
   CursorIndex(const CursorIndex&) = delete;
   CursorIndex& operator=(const CursorIndex&) = delete;
 
-  Cursor* Find(const NameField& field) const {
-    for (size_t i = Home(field);; i = (i + 1) & mask_) {
-      Cursor* c = slots_[i];
-      if (c->field == field) [[likely]]
-        return c;
-      if (c == &none_) return nullptr;
+  // The index as it stands, until the next Add (see HashIndex::View).
+  class View {
+   public:
+    Cursor* Find(const NameField& field) const {
+      for (size_t i = static_cast<size_t>(field.Hash() >> shift_);; i = (i + 1) & mask_) {
+        Cursor* c = slots_[i];
+        if (c->field == field) [[likely]]
+          return c;
+        if (c == none_) return nullptr;
+      }
     }
-  }
+
+   private:
+    friend class CursorIndex;
+    View(Cursor* const* slots, const Cursor* none, uint32_t shift, uint32_t mask)
+        : slots_(slots), none_(none), shift_(shift), mask_(mask) {}
+    Cursor* const* slots_;
+    const Cursor* none_;
+    uint32_t shift_;
+    uint32_t mask_;
+  };
+
+  View Snapshot() const { return View(slots_.data(), &none_, shift_, mask_); }
+  Cursor* Find(const NameField& field) const { return Snapshot().Find(field); }
 
   // The cursor's field must not be present yet.
   void Add(Cursor* c) {
@@ -194,10 +213,87 @@ class HistoryScan {
   // Whether the entry whose fixed part is at bytes lies in the interval.
   bool InInterval(const uint8_t* bytes) const { return Contains(Day(bytes)); }
 
+  // What the fast path reads for every entry, copied for a run of entries so that it stays in
+  // registers: the scan's own members would be read again after every store to a cursor.
+  // Stale once the general path has added a cursor or a system; made again after it.
+  struct Lookups {
+    const DayNumber* days;
+    uint32_t start;
+    uint32_t span;
+    typename CursorIndex<Cursor>::View cursors;
+    typename Accumulator::Systems systems;
+  };
+  Lookups MakeLookups() {
+    return {days_.Days(), start_, span_, index_.Snapshot(), accumulator_.FindSystems()};
+  }
+
+  // What CountFast leaves of an entry to the general path: nothing, the whole entry (Count),
+  // or the exports to its destinations from the from-th on (ExportFrom).
+  struct Left {
+    enum What : uint16_t { kNothing, kEntry, kExports } what;
+    uint16_t from;
+  };
+
+  // Counts the entry as Count would, as far as that needs no call. It leaves the whole entry
+  // of a cursor that is new or has no area, of an origin that the accumulator lacks, and one
+  // whose list is to be remembered or whose remembered list has entries to hand over; it has
+  // then changed no more than the extremes of the cursor's dates, which Count notes again to
+  // the same effect. Of an entry whose list it does not remember it leaves the exports from
+  // the first destination that the accumulator lacks. Without a call in it, the loop of a run
+  // keeps its state in registers.
+  Left CountFast(const Lookups& l, const uint8_t* bytes) {
+    const DayNumber day = l.days[DecodeFixed16(bytes + kEntryDateOffset)];
+    Cursor* c = l.cursors.Find(NameField(bytes));
+    if (c == nullptr || c->area == nullptr) [[unlikely]]
+      return {Left::kEntry, 0};
+    NoteDate(*c, day);
+    if (static_cast<uint32_t>(day) - l.start > l.span) return {Left::kNothing, 0};
+    auto* origin = l.systems.Find(DecodeFixed64(bytes + kEntryOriginOffset));
+    if (origin == nullptr) [[unlikely]]
+      return {Left::kEntry, 0};
+    const uint16_t n = DestCount(bytes);
+    const uint8_t* const destinations = bytes + kEntrySize;
+    if (SameList(*c, n, destinations)) [[likely]] {
+      const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
+      accumulator_.Import(*c->area, *origin, file);
+      c->pending += file;
+      c->misses = 0;
+      return {Left::kNothing, 0};
+    }
+    // Another list, which follows no pending entries and which CountInInterval would neither
+    // remember nor count as a miss (misses is kChanging already and stays so).
+    if (c->pending.count != 0 || c->misses < Cursor::kChanging ||
+        (n <= Cursor::kListSize && (c->counted.imports.count + 1) % Cursor::kRetryEvery == 0)) {
+      return {Left::kEntry, 0};
+    }
+    const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
+    accumulator_.Import(*c->area, *origin, file);
+    c->counted.imports += file;
+    c->counted.exports += file.Times(n);
+    c->list_size = Cursor::kNoList;
+    for (uint16_t d = 0; d < n; ++d) {
+      auto* to = l.systems.Find(Destination(destinations, d));
+      if (to == nullptr) [[unlikely]]
+        return {Left::kExports, d};
+      accumulator_.Export(*to, *c->area, file);
+    }
+    return {Left::kNothing, 0};
+  }
+
+  // The rest of an entry that CountFast left at its from-th destination.
+  [[gnu::noinline]] void ExportFrom(const uint8_t* bytes, uint16_t from) {
+    Cursor& c = *index_.Find(NameField(bytes));
+    const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
+    auto systems = accumulator_.FindSystems();
+    for (uint16_t d = from; d < DestCount(bytes); ++d) {
+      Export(systems, *c.area, Destination(bytes + kEntrySize, d), file);
+    }
+  }
+
   // Counts the entry whose fixed part is at bytes. Its destinations follow it when it lies in
   // the interval; one outside the interval needs only its fixed part, since only its date is
   // noted. Only the fields that count are decoded.
-  void Count(const uint8_t* bytes) {
+  [[gnu::noinline]] void Count(const uint8_t* bytes) {
     const DayNumber day = Day(bytes);
     const bool in_interval = Contains(day);
     const NameField field(bytes);
@@ -241,7 +337,8 @@ class HistoryScan {
   // The rest of Count for an entry in the interval of a known area.
   void CountInInterval(Cursor& c, const uint8_t* bytes) {
     const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
-    accumulator_.Import(*c.area, DecodeFixed64(bytes + kEntryOriginOffset), file);
+    auto systems = accumulator_.FindSystems();
+    accumulator_.Import(*c.area, systems.Entry(DecodeFixed64(bytes + kEntryOriginOffset)), file);
     const uint8_t* destinations = bytes + kEntrySize;
     const uint16_t n = DestCount(bytes);
     if (SameList(c, n, destinations)) [[likely]] {
@@ -260,20 +357,27 @@ class HistoryScan {
         (c.misses < Cursor::kChanging || c.counted.imports.count % Cursor::kRetryEvery == 0);
     if (c.misses < Cursor::kChanging) ++c.misses;
     if (keep) [[unlikely]] {
-      Remember(c, n, file, destinations);
+      Remember(c, n, DecodeFixed32(bytes + kEntrySizeOffset), destinations);
       return;
     }
     c.list_size = Cursor::kNoList;
-    for (uint16_t d = 0; d < n; ++d) Export(*c.area, Destination(destinations, d), file);
+    // By pointer: the count of destinations need not be kept for the test.
+    const uint8_t* const end = destinations + size_t{n} * kAddressSize;
+    for (const uint8_t* d = destinations; d != end; d += kAddressSize) {
+      Export(systems, *c.area, DecodeFixed64(d), file);
+    }
   }
 
-  // The file by value: a copy of its own, which no export can alias, stays in registers.
-  [[gnu::noinline]] void Remember(Cursor& c, uint16_t n, const Traffic file,
+  // The file by its size: a Traffic by value would be passed in memory, which the caller would
+  // then fill for every entry. Its own copy, which no export can alias, stays in registers.
+  [[gnu::noinline]] void Remember(Cursor& c, uint16_t n, uint32_t size,
                                   const uint8_t* destinations) {
+    const Traffic file = Traffic::OfFile(size);
     c.list_size = n;
+    auto systems = accumulator_.FindSystems();
     for (uint16_t d = 0; d < n; ++d) {
       c.list[d] = Destination(destinations, d);
-      c.list_destinations[d] = Export(*c.area, c.list[d], file);
+      c.list_destinations[d] = Export(systems, *c.area, c.list[d], file);
     }
   }
 
@@ -310,7 +414,8 @@ class HistoryScan {
   // No test for kNoDate (see AreaCursor::first). Stored whether they move or not: which they
   // do is random from entry to entry, and a conditional store would be a branch.
   static void NoteDate(Cursor& c, DayNumber day) {
-    c.first = std::min(c.first, static_cast<uint32_t>(day));
+    if (static_cast<uint32_t>(day) < c.first) [[unlikely]]
+      c.first = static_cast<uint32_t>(day);
     c.last = std::max(c.last, day);
   }
 
@@ -323,9 +428,10 @@ class HistoryScan {
   }
 
   // One export of the files to the address; its destination.
-  typename Accumulator::Destination* Export(typename Accumulator::Area& area, uint64_t address,
+  typename Accumulator::Destination* Export(typename Accumulator::Systems& systems,
+                                            typename Accumulator::Area& area, uint64_t address,
                                             const Traffic& files) {
-    auto* destination = accumulator_.FindDestination(address);
+    auto* destination = &systems.Entry(address);
     accumulator_.Export(*destination, area, files);
     return destination;
   }
@@ -372,6 +478,7 @@ size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i
   constexpr size_t kLargestEntry = kEntrySize + size_t{0xFFFF} * kAddressSize;
   const uint8_t* const roomy = available > kLargestEntry ? end - kLargestEntry : bytes;
   int64_t left = stop - i;  // one register, not the caller's variable and the stop
+  auto lookups = scan.MakeLookups();
   for (; left > 0; --left) {
     if (e >= roomy) [[unlikely]] {
       if (static_cast<size_t>(end - e) < kEntrySize ||
@@ -380,7 +487,15 @@ size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i
       }
     }
     const size_t size = kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize;
-    scan.Count(e);
+    const auto left_of_entry = scan.CountFast(lookups, e);
+    if (left_of_entry.what != Scan::Left::kNothing) [[unlikely]] {
+      if (left_of_entry.what == Scan::Left::kEntry) {
+        scan.Count(e);
+      } else {
+        scan.ExportFrom(e, left_of_entry.from);
+      }
+      lookups = scan.MakeLookups();
+    }
     e += size;
   }
   i = stop - left;

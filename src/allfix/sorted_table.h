@@ -26,6 +26,8 @@ class SortedTable {
 
   // The item of that key, null when there is none.
   T* Find(const Key& key) const { return index_.Find(key); }
+  // Its index as it stands, until the next Append (see HashIndex::View).
+  typename HashIndex<Key, T>::View Snapshot() const { return index_.Snapshot(); }
 
   // Stores an item whose key the table does not hold yet. Putting it in its place waits until
   // the table is next read, so that many appends cost one sort instead of many moves; the

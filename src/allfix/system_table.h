@@ -45,6 +45,29 @@ class SystemTable : public SortedTable<SystemStat, AddressKey, SystemKey> {
     if (SystemStat* entry = SortedTable::Find(AddressKey(word))) return *entry;
     return AddNew(word);
   }
+  // Entry for the many lookups of one history entry: its index is read once, and again only
+  // after an address that the table lacked was added.
+  class Finder {
+   public:
+    explicit Finder(SystemTable& table) : table_(&table), view_(table.Snapshot()) {}
+    // Null when the table lacks the address.
+    SystemStat* Find(uint64_t word) const { return view_.Find(AddressKey(word)); }
+    SystemStat& Entry(uint64_t word) {
+      if (SystemStat* entry = view_.Find(AddressKey(word))) [[likely]]
+        return *entry;
+      return Add(word);
+    }
+
+   private:
+    SystemStat& Add(uint64_t word) {
+      SystemStat& entry = table_->AddNew(word);
+      view_ = table_->Snapshot();
+      return entry;
+    }
+    SystemTable* table_;
+    HashIndex<AddressKey, SystemStat>::View view_;
+  };
+
   // The entry of the address, null when there is none.
   SystemStat* Find(const NodeAddress& address) const {
     return SortedTable::Find(AddressKey(address));

@@ -19,6 +19,8 @@ class PackedDayTable {
   // What PackedDateToDayNumber gives for a date-time whose date word (the high half) is date:
   // kNoDate for a date that is none.
   DayNumber operator[](uint16_t date) const { return days_[date]; }
+  // The kSize days, indexed by date word.
+  const DayNumber* Days() const { return days_.get(); }
 
  private:
   std::unique_ptr<DayNumber[]> days_;  // 256 KiB, of which a history touches its years' share
