@@ -76,7 +76,7 @@ struct alignas(64) AreaCursor {
   static constexpr uint16_t kListSize = 8;
   static constexpr uint32_t kNoList = 0x10000;  // a list_size that no entry announces
   static constexpr uint32_t kChanging = 2;
-  static constexpr int64_t kRetryEvery = 16;  // entries
+  static constexpr int64_t kRetryEvery = 64;  // entries
 
   // An entry in the interval with the remembered list touches only this first cache line and
   // the next, where the list is; one outside the interval only the first.
