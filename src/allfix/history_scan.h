@@ -117,13 +117,18 @@ class CursorIndex {
   // The index as it stands, until the next Add (see HashIndex::View).
   class View {
    public:
+    // The home slot apart: the usual probe then neither jumps into a loop nor reads the mask.
     Cursor* Find(const NameField& field) const {
-      for (size_t i = static_cast<size_t>(field.Hash() >> shift_);; i = (i + 1) & mask_) {
-        Cursor* c = slots_[i];
-        if (c->field == field) [[likely]]
-          return c;
-        if (c == none_) return nullptr;
+      size_t i = static_cast<size_t>(field.Hash() >> shift_);
+      Cursor* c = slots_[i];
+      if (c->field == field) [[likely]]
+        return c;
+      while (c != none_) {
+        i = (i + 1) & mask_;
+        c = slots_[i];
+        if (c->field == field) return c;
       }
+      return nullptr;
     }
 
    private:
