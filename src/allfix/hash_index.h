@@ -26,14 +26,18 @@ class HashIndex {
   // be an addition. An addition (it may grow the index) leaves the copy stale.
   class View {
    public:
+    // The key first, so that a key in its home slot costs one test: an empty slot that
+    // compares equal (its key is Key{}) ends the probe with its null item, as it must. The
+    // home slot apart, so that the usual probe neither jumps into a loop nor reads the mask.
     T* Find(const Key& key) const {
-      for (size_t i = static_cast<size_t>(key.Hash() >> shift_);; i = (i + 1) & mask_) {
-        // The key first, so that a key in its home slot costs one test: an empty slot that
-        // compares equal (its key is Key{}) ends the probe with its null item, as it must.
-        if (keys_[i] == key) [[likely]]
-          return items_[i];
-        if (items_[i] == nullptr) return nullptr;
+      size_t i = static_cast<size_t>(key.Hash() >> shift_);
+      if (keys_[i] == key) [[likely]]
+        return items_[i];
+      while (items_[i] != nullptr) {
+        i = (i + 1) & mask_;
+        if (keys_[i] == key) return items_[i];
       }
+      return nullptr;
     }
 
    private:
