@@ -424,12 +424,39 @@ class HistoryScan {
     c.last = std::max(c.last, day);
   }
 
+  // The destinations from the last down, entered at the count: a loop would test the count
+  // again after each of them.
   static bool SameList(const Cursor& c, uint16_t n, const uint8_t* bytes) {
+    static_assert(Cursor::kListSize == 8, "one case for each size of a remembered list");
     if (n != c.list_size) return false;  // kNoList too
-    for (uint16_t d = 0; d < n; ++d) {
-      if (Destination(bytes, d) != c.list[d]) return false;
+    const auto same = [&](uint16_t d) { return Destination(bytes, d) == c.list[d]; };
+    switch (n) {
+      case 8:
+        if (!same(7)) return false;
+        [[fallthrough]];
+      case 7:
+        if (!same(6)) return false;
+        [[fallthrough]];
+      case 6:
+        if (!same(5)) return false;
+        [[fallthrough]];
+      case 5:
+        if (!same(4)) return false;
+        [[fallthrough]];
+      case 4:
+        if (!same(3)) return false;
+        [[fallthrough]];
+      case 3:
+        if (!same(2)) return false;
+        [[fallthrough]];
+      case 2:
+        if (!same(1)) return false;
+        [[fallthrough]];
+      case 1:
+        return same(0);
+      default:  // 0: a list of no destinations
+        return true;
     }
-    return true;
   }
 
   // One export of the files to the address; its destination.
