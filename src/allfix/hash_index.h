@@ -15,11 +15,28 @@ namespace talvek {
 inline constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
 inline constexpr uint64_t kHashMultiplier2 = 0xC2B2AE3D27D4EB4FULL;
 
-// Key needs operator== and a member Hash() whose high bits are well mixed.
+// The inverse of an odd multiplier modulo 2^64 (Newton's iteration doubles the bits that are
+// right, from the 3 of x = m on): a key of a chosen hash, for the fillers of HashIndex.
+constexpr uint64_t MultiplicativeInverse(uint64_t m) {
+  uint64_t x = m;
+  for (int i = 0; i < 5; ++i) x *= 2 - m * x;
+  return x;
+}
+inline constexpr uint64_t kHashInverse = MultiplicativeInverse(kHashMultiplier);
+static_assert(kHashMultiplier * kHashInverse == 1);
+
+// Key needs operator== and a member Hash() whose high bits are well mixed. A Key that has a
+// static WithHash(h), a key whose Hash() is h, lets a probe that finds the key take its item
+// as it stands: an empty slot then holds a filler, a key whose home is the next slot, which no
+// probe that reaches the empty slot can be looking for (it would have started at the next
+// slot and gone round the whole table, which is never full). Without it, an empty slot holds
+// Key{}, which a probe for Key{} finds with its null item.
 template <typename Key, typename T>
 class HashIndex {
+  static constexpr bool kFillers = requires(uint64_t h) { Key::WithHash(h); };
+
  public:
-  HashIndex() : keys_(size_t{1} << kInitialBits), items_(size_t{1} << kInitialBits) {}
+  HashIndex() : keys_(size_t{1} << kInitialBits), items_(size_t{1} << kInitialBits) { Fill(); }
 
   // The index as it stands, for the probes between two additions: a copy that a loop keeps in
   // registers where the index's own members would be read again after every store that might
@@ -32,16 +49,25 @@ class HashIndex {
     T* Find(const Key& key) const {
       size_t i = static_cast<size_t>(key.Hash() >> shift_);
       if (keys_[i] == key) [[likely]]
-        return items_[i];
+        return Held(i);
       while (items_[i] != nullptr) {
         i = (i + 1) & mask_;
-        if (keys_[i] == key) return items_[i];
+        if (keys_[i] == key) return Held(i);
       }
       return nullptr;
     }
 
    private:
     friend class HashIndex;
+    // The item of a slot whose key is the one looked for: never null where there are fillers,
+    // which the caller's test for an absent key then need not repeat.
+    T* Held(size_t i) const {
+      T* item = items_[i];
+      if constexpr (kFillers) {
+        if (item == nullptr) __builtin_unreachable();
+      }
+      return item;
+    }
     View(const Key* keys, T* const* items, uint32_t shift, uint32_t mask)
         : keys_(keys), items_(items), shift_(shift), mask_(mask) {}
     // Keys and items apart: a slot of a key of one word is then found by one scaled index.
@@ -76,6 +102,15 @@ class HashIndex {
     items_[i] = item;
   }
 
+  // Every slot empty, with its filler where there are fillers.
+  void Fill() {
+    if constexpr (kFillers) {
+      for (size_t i = 0; i < keys_.size(); ++i) {
+        keys_[i] = Key::WithHash(uint64_t{(i + 1) & mask_} << shift_);
+      }
+    }
+  }
+
   void Grow() {
     std::vector<Key> old_keys(keys_.size() * 2);
     std::vector<T*> old_items(items_.size() * 2);
@@ -83,12 +118,13 @@ class HashIndex {
     old_items.swap(items_);
     --shift_;
     mask_ = static_cast<uint32_t>(keys_.size() - 1);
+    Fill();
     for (size_t k = 0; k < old_items.size(); ++k) {
       if (old_items[k] != nullptr) Place(old_keys[k], old_items[k]);
     }
   }
 
-  // Of one size, 2^(64 - shift_); an empty slot holds Key{} and a null item.
+  // Of one size, 2^(64 - shift_); an empty slot holds a null item and a filler or Key{}.
   std::vector<Key> keys_;
   std::vector<T*> items_;
   // Of 32 bits, which the counts that the tables add to (64 bits, signed) cannot alias.

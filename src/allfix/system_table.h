@@ -18,6 +18,7 @@ struct AddressKey {
   explicit AddressKey(uint64_t encoded) : word(encoded) {}
   bool operator==(const AddressKey& other) const { return word == other.word; }
   uint64_t Hash() const { return word * kHashMultiplier; }
+  static AddressKey WithHash(uint64_t hash) { return AddressKey(hash * kHashInverse); }
   // Zone first, point last.
   uint64_t SortKey() const {
     return (word & 0xFFFF) << 48 | (word >> 16 & 0xFFFF) << 32 | (word >> 32 & 0xFFFF) << 16 |
