@@ -101,6 +101,9 @@ struct alignas(64) AreaCursor {
   // Counted already: the entries up to the last change of list.
   Flow counted;
   typename Accumulator::Destination* list_destinations[kListSize] = {};
+  // While the area is null: the next cursor of the same name without one (see
+  // HistoryScan::unknown_).
+  AreaCursor* next_unknown = nullptr;
 };
 
 // The cursors by their name fields: open addressing over pointers to the cursors, which hold
@@ -246,10 +249,14 @@ class HistoryScan {
   // the same effect. Of an entry whose list it does not remember it leaves the exports from
   // the first destination that the accumulator lacks. Without a call in it, the loop of a run
   // keeps its state in registers.
+  //
+  // A cursor without an area is not tested for: the dates that it notes are forgotten when it
+  // gets one (see unknown_), and its entries of the interval reach the general path through
+  // the test of the list, since it has none and no misses.
   Left CountFast(const Lookups& l, const uint8_t* bytes) {
     const DayNumber day = l.days[DecodeFixed16(bytes + kEntryDateOffset)];
     Cursor* c = l.cursors.Find(NameField(bytes));
-    if (c == nullptr || c->area == nullptr) [[unlikely]]
+    if (c == nullptr) [[unlikely]]
       return {Left::kEntry, 0};
     NoteDate(*c, day);
     if (static_cast<uint32_t>(day) - l.start > l.span) return {Left::kNothing, 0};
@@ -305,8 +312,8 @@ class HistoryScan {
     Cursor* c = index_.Find(field);
     if (c == nullptr) [[unlikely]]
       c = &AddCursor(field, bytes);
-    // A file echo that the accumulator lacks: its first entry of the interval adds it, one
-    // added since through another field of its name is found; outside the interval, an echo
+    // A file echo that the accumulator lacks: its first entry of the interval adds it (and
+    // gives it to the cursors of the other fields of its name); outside the interval, an echo
     // that is still unknown notes nothing.
     if (c->area == nullptr) [[unlikely]] {
       if (!Resolve(*c, bytes, in_interval)) return;
@@ -393,16 +400,31 @@ class HistoryScan {
     }
     Cursor& c = cursor_blocks_.back()[cursor_count_++ % kCursorBlock];
     c.field = field;
-    c.area = accumulator_.FindArea(Name(bytes));
+    const ShortName name = Name(bytes);
+    c.area = accumulator_.FindArea(name);
     index_.Add(&c);
+    if (c.area == nullptr) {
+      if (Cursor* first = unknown_.Find(name)) {
+        c.next_unknown = first->next_unknown;
+        first->next_unknown = &c;
+      } else {
+        unknown_.Add(name, &c);
+      }
+    }
     return c;
   }
 
-  // The area of a cursor without one: it may have been added since, through another field of
-  // its name; in the interval, it is added when it is still unknown.
+  // The area of a cursor without one, added in the interval. It goes to every cursor of its
+  // name, each noting its dates from now on only.
   [[gnu::noinline]] bool Resolve(Cursor& c, const uint8_t* bytes, bool in_interval) {
-    c.area = accumulator_.FindArea(Name(bytes));
-    if (c.area == nullptr && in_interval) c.area = accumulator_.AddArea(Name(bytes));
+    if (!in_interval) return false;
+    const ShortName name = Name(bytes);
+    auto* area = accumulator_.AddArea(name);
+    for (Cursor* u = unknown_.Find(name); u != nullptr; u = u->next_unknown) {
+      u->area = area;
+      u->first = Cursor::kNoFirst;
+      u->last = 0;
+    }
     return c.area != nullptr;
   }
 
@@ -494,6 +516,11 @@ class HistoryScan {
   std::vector<std::unique_ptr<Cursor[]>> cursor_blocks_;
   size_t cursor_count_ = 0;
   CursorIndex<Cursor> index_;
+  // The cursors of each name that the accumulator lacks, chained by next_unknown. An area is
+  // only added through a cursor's Resolve, which gives it to them all: a cursor's area is null
+  // exactly while the accumulator lacks its name, and no cursor of a name that it has needs
+  // looking up by name again.
+  HashIndex<ShortName, Cursor> unknown_;
 };
 
 }  // namespace history_scan_internal
