@@ -397,6 +397,45 @@ TEST_F(HistoryReaderTest, ANameCountsAsOneWhateverFollowsItInItsField) {
   EXPECT_EQ(areas_->Count(), 2u);
 }
 
+TEST_F(HistoryReaderTest, AnEchoAddedLateKeepsNoDateOfTheTimeItWasUnknown) {
+  // Two fields of LOST, the second with other bytes after the name, noted outside the
+  // interval while LOST is unknown, each more than once, with systems that are known already;
+  // LOST is then added through the first, and the second goes on from there.
+  const ScopedTraits dos(*FindTarget("DOS"));  // the console lines as the DOS programs write them
+  const std::vector<aw::HistoryEntry> entries = {
+      Entry("KNOWN", {1, 3, 1995}, 1024, "1:1/1", {"1:1/2"}),
+      Entry("LOST", {1, 1, 1990}, 1024, "1:1/1", {"1:1/2"}),
+      Entry("LOST", {1, 1, 1991}, 1024, "1:1/1", {"1:1/2"}),  // the second field
+      Entry("LOST", {1, 1, 1992}, 1024, "1:1/1", {"1:1/2"}),
+      Entry("LOST", {1, 1, 1993}, 1024, "1:1/1", {"1:1/2"}),  // the second field
+      Entry("LOST", {1, 6, 1995}, 2048, "1:1/1", {"1:1/2"}),  // adds LOST
+      Entry("LOST", {1, 1, 1996}, 1024, "1:1/1", {"1:1/2"}),  // the second field
+      Entry("LOST", {2, 6, 1995}, 1024, "1:1/1", {"1:1/2"}),  // the second field
+  };
+  std::string history;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    std::string e = aw::EncodeEntry(entries[k]);
+    if (k == 2 || k == 4 || k == 6 || k == 7) {
+      for (size_t b = 1 + entries[k].area.size(); b < 13; ++b) e[b] = 'x';
+    }
+    history += e;
+  }
+  fs_.files["/d/statfile.idx"] = aw::EncodeIndex(entries);
+  trailing_ = history;
+  ASSERT_TRUE(Read({}, D(1, 1, 1995), D(31, 12, 1995)));
+  EXPECT_EQ(console_.text().find("Found unknown fileecho: LOST\r\n"),
+            console_.text().rfind("Found unknown fileecho: LOST\r\n"));
+  const AreaStat* lost = Area("LOST");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->traffic.imports.count, 2);
+  EXPECT_EQ(lost->traffic.exports.count, 2);
+  EXPECT_EQ(lost->traffic.imports.bytes, 2048 + 1024);
+  EXPECT_EQ(lost->FirstImport, D(1, 6, 1995));
+  EXPECT_EQ(lost->LastImport, D(1, 1, 1996));
+  EXPECT_EQ(System("1:1/2")->traffic.exports.count, 3);
+  EXPECT_EQ(System("1:1/1")->traffic.imports.count, 3);
+}
+
 TEST_F(HistoryReaderTest, NamesThatDifferInAnyCharacterAreOtherAreas) {
   // A 12-character name, and one that differs from it in each character in turn, or is a
   // character shorter: the cursors are found by all 13 bytes of the field.

@@ -42,5 +42,33 @@ TEST(SystemTableTest, SystemsSortByZoneNetNodeAndPointWhateverTheirBytes) {
   }
 }
 
+TEST(SystemTableTest, AnAddressThatHashesToAnEmptySlotIsAbsentUntilAdded) {
+  // An empty slot holds a filler, a key that hashes to the next slot: the addresses that hash
+  // to each slot of the index, as it grows, are first absent and then their own entries,
+  // looked up through a finder and through the table.
+  SystemTable table;
+  SystemTable::Finder finder(table);
+  std::vector<uint64_t> words;
+  for (int bits = 6; bits <= 9; ++bits) {
+    for (uint64_t slot = 0; slot < (uint64_t{1} << bits); slot += 7) {
+      words.push_back(AddressKey::WithHash(slot << (64 - bits)).word);
+    }
+  }
+  size_t added = 0;
+  for (uint64_t word : words) {
+    const bool present = table.Find(NodeAddress::FromWord(word)) != nullptr;
+    EXPECT_EQ(finder.Find(word) != nullptr, present);
+    SystemStat& entry = finder.Entry(word);
+    EXPECT_EQ(WordOf(entry), word);
+    entry.traffic.imports.count += 1;
+    if (!present) ++added;
+    EXPECT_EQ(table.Count(), added);
+  }
+  for (uint64_t word : words) {
+    ASSERT_NE(finder.Find(word), nullptr);
+    EXPECT_EQ(finder.Find(word), table.Find(NodeAddress::FromWord(word)));
+  }
+}
+
 }  // namespace
 }  // namespace talvek
