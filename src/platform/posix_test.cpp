@@ -539,6 +539,26 @@ TEST(PosixConsoleTest, AFailedWriteToStandardOutputIsReported) {
   EXPECT_EQ(code, 0);
 }
 
+// A child maps a file of three windows in dir, writes what before writes, and reads the byte at
+// read_at after another program has cut the file to cut_to: a page that is no longer there.
+int ReadACutFileInChild(const TempDir& dir, off_t cut_to, int64_t read_at,
+                        const std::function<void(Console&)>& before, std::string& output) {
+  dir.Write("big", std::string(3 * 65536, 'x'));
+  return RunInChild(
+      [&] {
+        auto host = MakeHostPlatform(0, nullptr);
+        Console& console = host->platform().console;
+        before(console);
+        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
+        stream.View(10);
+        ::truncate(dir.File("big").c_str(), cut_to);
+        stream.Seek(read_at);
+        const volatile uint8_t* gone = stream.View(1);
+        std::printf("%d", gone[0]);
+      },
+      output);
+}
+
 TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead) {
   // Where the file is cut, and which byte of the window is then read: the first byte past the
   // new end is already past it.
@@ -552,21 +572,10 @@ TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead
                    << target << ": cut to " << c.cut_to << ", read at " << c.read_at);
       const ScopedTraits traits(*FindTarget(target));
       TempDir dir;
-      dir.Write("big", std::string(3 * 65536, 'x'));
       std::string output;
-      const int code = RunInChild(
-          [&] {
-            auto host = MakeHostPlatform(0, nullptr);
-            Console& console = host->platform().console;
-            console.Message("Read history info 0%\r");
-            DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
-            stream.View(10);
-            ::truncate(dir.File("big").c_str(), c.cut_to);  // another program cuts the file
-            stream.Seek(c.read_at);
-            const volatile uint8_t* gone = stream.View(1);  // a page that is no longer there
-            std::printf("%d", gone[0]);
-          },
-          output);
+      const int code = ReadACutFileInChild(
+          dir, c.cut_to, c.read_at,
+          [](Console& console) { console.Message("Read history info 0%\r"); }, output);
       EXPECT_EQ(code, kExitIoError);
       // The DOS programs write every line on standard output; elsewhere the file follows.
       EXPECT_EQ(output, Traits().target == Target::kDos
@@ -583,20 +592,12 @@ TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead
 TEST(PosixMappedFileTest, AFailedReadWritesTheBannerKeptBack) {
   const ScopedTraits traits(*FindTarget("Linux"));
   TempDir dir;
-  dir.Write("big", std::string(3 * 65536, 'x'));
   std::string output;
-  const int code = RunInChild(
-      [&] {
-        auto host = MakeHostPlatform(0, nullptr);
-        Console& console = host->platform().console;
+  const int code = ReadACutFileInChild(
+      dir, 4096, 70000,
+      [](Console& console) {
         console.Banner("TALVEK banner");
         console.StatusLine("Read areas list Complete.");
-        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
-        stream.View(10);
-        ::truncate(dir.File("big").c_str(), 4096);
-        stream.Seek(70000);
-        const volatile uint8_t* gone = stream.View(1);
-        std::printf("%d", gone[0]);
       },
       output);
   EXPECT_EQ(code, kExitIoError);
