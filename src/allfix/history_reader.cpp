@@ -20,6 +20,7 @@ void ShowHistoryProgress(Console& console, int64_t i, int64_t count) {
 void ReadHistory(DataStream& stream, int64_t count, DayInterval interval, Console& console,
                  const TableCounter& tables, LinkTable& links) {
   ScanHistory(stream, count, interval, console, LinkCounter(tables, links));
+  links.Close();
 }
 
 }  // namespace talvek

@@ -57,10 +57,12 @@ class LinkCounter {
  public:
   struct alignas(64) Area {
     static constexpr size_t kKept = 4;
-    const SystemStat* origins[kKept] = {};
-    Traffic pending[kKept];  // a count of 0: no system kept there
+    const SystemStat* origins[kKept] = {};  // null: no system kept there
+    Traffic pending[kKept];
     AreaStat* stat = nullptr;
-    Traffic* pairs[kKept] = {};  // where each system's pending imports go
+    LinkAreaId id = 0;                      // the links table's
+    Traffic* pairs[kKept] = {};             // where each system's pending imports go
+    const SystemStat* candidate = nullptr;  // the last system that it did not keep
   };
   using Destination = SystemStat;
   using Systems = TableCounter::Systems;
@@ -73,7 +75,7 @@ class LinkCounter {
   void Import(Area& area, Destination& from, const Traffic& file) {
     tables_.Import(*area.stat, from, file);
     for (size_t i = 0; i < Area::kKept; ++i) {
-      if (area.origins[i] == &from && area.pending[i].count != 0) {
+      if (area.origins[i] == &from) {
         area.pending[i] += file;
         return;
       }
@@ -82,7 +84,7 @@ class LinkCounter {
   }
   void Export(Destination& to, Area& area, const Traffic& files) {
     tables_.Export(to, *area.stat, files);
-    links_->Export(to, *area.stat, files);
+    links_->Export(to, area.id, files);
   }
   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow) {
     for (size_t i = 0; i < Area::kKept; ++i) Flush(area, i);
@@ -98,17 +100,25 @@ class LinkCounter {
     area.pending[i] = {};
   }
 
-  // The system takes the place of the kept one that sent the fewest files since it came: a
-  // link that sends one file now and then does not stay.
+  // A system that the echo does not keep takes an empty place; or, once it sends two files in
+  // a row of those of the systems not kept, the place of the kept one that sent the fewest
+  // files since it came: a link that sends one file now and then does not stay. Until then
+  // its files wait in the links table.
   [[gnu::noinline]] void ImportOther(Area& area, const SystemStat& from, const Traffic& file) {
     size_t place = 0;
     for (size_t i = 1; i < Area::kKept; ++i) {
       if (area.pending[i].count < area.pending[place].count) place = i;
     }
+    if (area.origins[place] != nullptr && area.candidate != &from) {
+      area.candidate = &from;
+      links_->ImportLater(from, area.id, file);
+      return;
+    }
+    area.candidate = nullptr;
     Flush(area, place);
     area.origins[place] = &from;
     area.pending[place] = file;
-    area.pairs[place] = &links_->Import(from, *area.stat, {});
+    area.pairs[place] = &links_->Import(from, area.id, {});
   }
 
   // The same entry for every cursor of the echo; null stays null.
@@ -120,6 +130,7 @@ class LinkCounter {
         area_blocks_.push_back(std::make_unique<Area[]>(kAreaBlock));
       area = &area_blocks_.back()[area_count_++ % kAreaBlock];
       area->stat = stat;
+      area->id = links_->AddArea(*stat);
     }
     return area;
   }

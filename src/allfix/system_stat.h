@@ -2,6 +2,8 @@
 #ifndef TALVEK_ALLFIX_SYSTEM_STAT_H_
 #define TALVEK_ALLFIX_SYSTEM_STAT_H_
 
+#include <cstdint>
+
 #include "allfix/node_address.h"
 #include "allfix/traffic.h"
 
@@ -14,7 +16,8 @@ class SystemStat final : public NodeAddress {
 
   bool HasTraffic() const { return traffic.HasTraffic(); }
 
-  Flow traffic;  // exports: file copies sent to the system; imports: files received from it
+  Flow traffic;         // exports: file copies sent to the system; imports: files received from it
+  uint32_t serial = 0;  // how many systems its table held before it
 };
 
 }  // namespace talvek

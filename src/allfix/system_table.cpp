@@ -1,11 +1,15 @@
 #include "allfix/system_table.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace talvek {
 
 SystemStat& SystemTable::AddNew(uint64_t word) {
-  return Append(std::make_unique<SystemStat>(NodeAddress::FromWord(word)));
+  auto system = std::make_unique<SystemStat>(NodeAddress::FromWord(word));
+  system->serial = static_cast<uint32_t>(Count());
+  return Append(std::move(system));
 }
 
 }  // namespace talvek

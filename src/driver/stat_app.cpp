@@ -118,8 +118,6 @@ void StatApp::Report() {
   const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution(),
                             platform_.clock.UtcNow()};
   const ReportModel model = BuildReportModel(request, program, *Areas, *Systems, Links.get());
-  // The model holds what the links section shows; the document needs the room more.
-  Links.reset();
   const std::string document = FormatReport(request.format, model);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);

@@ -59,7 +59,7 @@ std::string JsonDocument(const ReportModel& model) {
   size_t link_rows = 0;
   for (const ReportSection& section : model.sections) {
     if (const auto* links = std::get_if<LinkSection>(&section)) {
-      for (const LinkBlock& block : links->blocks) link_rows += block.rows.rows.size();
+      for (const LinkBlock& block : links->rows.blocks) link_rows += block.count;
     }
   }
   json.Reserve(model.area_count * kAreaRowSize + (model.system_count + link_rows) * kSystemRowSize +

@@ -133,8 +133,9 @@ void WriteJsonLinks(JsonText& json, const LinkSection& links, bool cut) {
   WriteColumns(json, kLinkLabelColumns, kFigureKeys);
   json.Key("rows");
   json.BeginArray();
-  for (const LinkBlock& block : links.blocks) {
-    for (const StatRow<std::string_view>& row : block.rows.rows) {
+  for (const LinkBlock& block : links.rows.blocks) {
+    for (size_t i = block.first; i < block.first + block.count; ++i) {
+      const StatRow<std::string_view> row = links.rows.Row(block, i);
       JsonText::Row out(json, AddressText::kMaxLength + row.label.size(),
                         kLinkLabelColumns.size() - 2 + kFigureKeys.size());
       PutLabel(out, block.system);

@@ -1,6 +1,8 @@
 #include "report/report_model.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace talvek {
 namespace {
@@ -22,12 +24,17 @@ int64_t SortValue(SortKey key, const Flow& f) {
 }
 
 // Most first by the key, ties in the order they came in (the table's).
-template <typename T, typename FlowOf>
-void SortBy(std::vector<T>& items, SortKey key, FlowOf flow_of) {
+template <typename Iterator, typename FlowOf>
+void SortBy(Iterator first, Iterator last, SortKey key, FlowOf flow_of) {
+  using T = typename std::iterator_traits<Iterator>::value_type;
   if (key == SortKey::kName) return;
-  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+  std::stable_sort(first, last, [&](const T& a, const T& b) {
     return SortValue(key, flow_of(a)) > SortValue(key, flow_of(b));
   });
+}
+template <typename T, typename FlowOf>
+void SortBy(std::vector<T>& items, SortKey key, FlowOf flow_of) {
+  SortBy(items.begin(), items.end(), key, flow_of);
 }
 
 // How many of count are left out when only the first top are shown.
@@ -50,26 +57,30 @@ std::optional<StatTable<Label>> Arranged(std::optional<StatTable<Label>> table,
   return table;
 }
 
-LinkSection LinksOf(const LinkTable& links, const AreaTable& areas, const ReportChoices& choices) {
-  LinkSection section;
-  section.blocks = LinkBlocksOf(links, areas);
+LinkSection LinksOf(const LinkTable& links, const AreaTable& areas, const SystemTable& systems,
+                    const ReportChoices& choices) {
+  LinkSection section{LinkRows(links, areas, systems), 0, 0, 0, {}};
+  std::vector<LinkBlock>& blocks = section.rows.blocks;
   // The blocks' totals are their systems' figures: the systems table's order.
-  SortBy(section.blocks, choices.Order(),
-         [](const LinkBlock& block) { return block.rows.total.totals; });
-  section.left_out_systems = LeftOut(section.blocks.size(), choices.top);
-  for (size_t b = 0; b < section.blocks.size(); ++b) {
-    AreaRows& rows = section.blocks[b].rows;
-    section.pairs += static_cast<int64_t>(rows.rows.size());
-    section.totals += rows.total.totals;
-    if (b + static_cast<size_t>(section.left_out_systems) >= section.blocks.size()) {
-      section.left_out_pairs += static_cast<int64_t>(rows.rows.size());
-    } else {
-      Arrange(rows, choices);
-      ShareRows(rows);
-      section.left_out_pairs += rows.left_out;
+  SortBy(blocks, choices.Order(), [](const LinkBlock& block) { return block.total.totals; });
+  section.left_out_systems = LeftOut(blocks.size(), choices.top);
+  const size_t shown = blocks.size() - static_cast<size_t>(section.left_out_systems);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    LinkBlock& block = blocks[b];
+    section.pairs += static_cast<int64_t>(block.count);
+    section.totals += block.total.totals;
+    if (b >= shown) {
+      section.left_out_pairs += static_cast<int64_t>(block.count);
+      continue;
     }
+    const auto first = section.rows.rows.begin() + static_cast<ptrdiff_t>(block.first);
+    SortBy(first, first + static_cast<ptrdiff_t>(block.count), choices.Order(),
+           [&](const LinkRow& row) { return section.rows.FiguresOf(row); });
+    block.left_out = LeftOut(block.count, choices.top);
+    block.count -= static_cast<size_t>(block.left_out);
+    section.left_out_pairs += block.left_out;
   }
-  section.blocks.resize(section.blocks.size() - static_cast<size_t>(section.left_out_systems));
+  blocks.resize(shown);
   return section;
 }
 
@@ -104,7 +115,7 @@ ReportModel BuildReportModel(const ReportRequest& request, const ProgramInfo& pr
     model.sections.emplace_back(SystemSection{Arranged(SystemRowsOf(systems), choices)});
   }
   if (chosen.Has(SectionId::kLinks) && links != nullptr) {
-    model.sections.emplace_back(LinksOf(*links, areas, choices));
+    model.sections.emplace_back(LinksOf(*links, areas, systems, choices));
   }
   return model;
 }

@@ -46,8 +46,9 @@ struct SystemSection {
 };
 
 // Each system's traffic per file echo, in the order of the systems table.
+// Its blocks are those shown, each with the rows shown first among its rows.
 struct LinkSection {
-  std::vector<LinkBlock> blocks;
+  LinkRows rows;
   int64_t left_out_systems = 0;  // the blocks after the first N, when only N are shown
   int64_t pairs = 0;             // the rows of every block, those left out too
   int64_t left_out_pairs = 0;    // the rows of the blocks left out and left out of blocks
@@ -68,8 +69,8 @@ struct ReportModel {
   size_t system_count = 0;
 };
 
-// The names in the rows are those of the area table, which must outlive the model. links is
-// needed only when the request asks for the links section.
+// The names in the rows are those of the area table, which must outlive the model, as the links
+// table must when the request asks for the links section (it is needed only then).
 ReportModel BuildReportModel(const ReportRequest& request, const ProgramInfo& program,
                              const AreaTable& areas, const SystemTable& systems,
                              const LinkTable* links = nullptr);

@@ -14,6 +14,8 @@ class ReportText {
     text_.append(line.data(), line.size());
     text_.append("\r\n", 2);
   }
+  // A line that ends in its carriage return and line feed already.
+  void WriteEndedLine(std::string_view line) { text_.append(line.data(), line.size()); }
   const std::string& text() const { return text_; }
   std::string Take() { return std::move(text_); }
   void Reserve(size_t size) { text_.reserve(size); }

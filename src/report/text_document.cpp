@@ -31,7 +31,7 @@ struct TextSection {
   void operator()(const SystemSection& s) const {
     if (s.rows) WriteStatTable(file, *s.rows, units);
   }
-  void operator()(const LinkSection& s) const { WriteLinks(file, s.blocks, units); }
+  void operator()(const LinkSection& s) const { WriteLinks(file, s.rows, units); }
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ std::string TextDocument(const ReportModel& model) {
   for (const ReportSection& section : model.sections) {
     if (const auto* links = std::get_if<LinkSection>(&section)) {
       constexpr size_t kBlockLines = 7;
-      for (const LinkBlock& block : links->blocks) lines += block.rows.rows.size() + kBlockLines;
+      for (const LinkBlock& block : links->rows.blocks) lines += block.count + kBlockLines;
     }
   }
   file.Reserve(lines * kLineSize);

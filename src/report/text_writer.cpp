@@ -1,6 +1,7 @@
 #include "report/text_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -14,6 +15,22 @@
 
 namespace talvek {
 namespace {
+
+// The shares from 0.0 to 100.0 as they fill a field of 5: most figures of a table are shares.
+constexpr auto kShareTexts = [] {
+  std::array<std::array<char, 5>, 1001> texts{};
+  for (size_t tenths = 0; tenths < texts.size(); ++tenths) {
+    std::array<char, 5>& text = texts[tenths];
+    text = {' ', ' ', ' ', '.', static_cast<char>('0' + tenths % 10)};
+    size_t whole = tenths / 10;
+    for (size_t at = 3; at-- > 0;) {
+      text[at] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+      if (whole == 0) break;
+    }
+  }
+  return texts;
+}();
 
 // One line, field by field, into a buffer of blanks: the fill of a field costs nothing, and
 // the buffer is kept from line to line. The columns are constants, so that each field's
@@ -40,6 +57,13 @@ class LineComposer {
   template <const Column& kColumn>
   void Tenths(TenthsPercentValue value) {
     static_assert(kColumn.align == Align::kRight, "numbers are right-aligned");
+    // A share of a total, in the field of a share: as the table has it.
+    if constexpr (kColumn.width == kShareTexts[0].size()) {
+      if (static_cast<uint32_t>(value) < kShareTexts.size()) [[likely]] {
+        std::memcpy(Field<kColumn>(kColumn.width), kShareTexts[value].data(), kColumn.width);
+        return;
+      }
+    }
     const uint32_t magnitude = Magnitude(value);
     const bool fits = value >= 0 && magnitude < kPowersOfTen[kColumn.width - 1];
     const size_t length =
@@ -84,11 +108,44 @@ class LineComposer {
     PutDigits64(field + length - 2, tenths / 10);
     line_[cursor_ - 1] = kUnits[unit];
   }
+  // A row of a table, in kilobytes, whose every value fits its field: the fields' places are
+  // then known when the program is compiled. False, with nothing written, when one does not.
+  template <const Column& kLabel>
+  bool FittingRow(std::string_view label, const Flow& figures, const Shares& shares) {
+    static_assert(kLabel.align == Align::kLeft && kLabel.suffix == 0, "a label as names are");
+    constexpr auto kStarts = FigureStarts<kLabel>();
+    static_assert(kStarts.back() <= kLineSize, "a row fits the buffer");
+    if (label.size() > kLabel.width || !Fits(figures, shares)) return false;
+    char* const line = line_.data();
+    std::memcpy(line + kLabel.gap, label.data(), label.size());
+    const auto put = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
+      constexpr FigureColumn kFigure = kFigures[kI];
+      if constexpr (kFigure.InText()) {
+        constexpr Column kColumn = *kFigure.text;
+        char* const field = line + kStarts[kI];
+        if constexpr (kFigure.share) {
+          std::memcpy(field, kShareTexts[ShareOf(kFigure, shares)].data(), kColumn.width);
+        } else {
+          PutDigits64(field + kColumn.width, static_cast<uint64_t>(FigureOf(kFigure, figures)));
+          if constexpr (kColumn.suffix != 0) field[kColumn.width] = kColumn.suffix;
+        }
+      }
+    };
+    [&]<size_t... kI>(std::index_sequence<kI...>) {
+      (put(std::integral_constant<size_t, kI>{}), ...);
+    }
+    (std::make_index_sequence<kFigures.size()>{});
+    cursor_ = written_ = kStarts.back();
+    return true;
+  }
+
   // The line ends after the last character written: a left-aligned value at its end gets no
   // fill.
   void End(ReportText& file) {
-    file.WriteLine(std::string_view(line_.data(), written_));
-    std::memset(line_.data(), ' ', written_);
+    if (written_ + 2 > line_.size()) line_.resize(written_ + 2, ' ');
+    std::memcpy(line_.data() + written_, "\r\n", 2);
+    file.WriteEndedLine(std::string_view(line_.data(), written_ + 2));
+    std::memset(line_.data(), ' ', written_ + 2);
     written_ = 0;
     cursor_ = 0;
   }
@@ -115,9 +172,47 @@ class LineComposer {
     return line_.data() + at;
   }
 
-  std::string line_ = std::string(128, ' ');  // blanks after what is written
-  size_t cursor_ = 0;                         // the end of the last field
-  size_t written_ = 0;                        // the end of its last character
+  static constexpr size_t kLineSize = 128;
+
+  // Where each figure's field starts after a label that fits its own; the last, where the line
+  // ends.
+  template <const Column& kLabel>
+  static constexpr std::array<size_t, kFigures.size() + 1> FigureStarts() {
+    std::array<size_t, kFigures.size() + 1> starts{};
+    size_t cursor = kLabel.gap + kLabel.width;
+    for (size_t i = 0; i < kFigures.size(); ++i) {
+      if (!kFigures[i].InText()) continue;
+      const Column& column = *kFigures[i].text;
+      starts[i] = cursor + column.gap;
+      cursor = starts[i] + column.width + (column.suffix != 0 ? 1 : 0);
+    }
+    starts.back() = cursor;
+    return starts;
+  }
+
+  // Whether each figure that the text shows fits its field, and each share the table of them.
+  static bool Fits(const Flow& figures, const Shares& shares) {
+    const auto fits = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
+      constexpr FigureColumn kFigure = kFigures[kI];
+      if constexpr (!kFigure.InText()) {
+        return true;
+      } else if constexpr (kFigure.share) {
+        return static_cast<uint32_t>(ShareOf(kFigure, shares)) < kShareTexts.size();
+      } else {
+        return static_cast<uint64_t>(FigureOf(kFigure, figures)) <
+               kPowersOfTen[kFigure.text->width];
+      }
+    };
+    // Without a branch for each.
+    return [&]<size_t... kI>(std::index_sequence<kI...>) {
+      return (fits(std::integral_constant<size_t, kI>{}) & ...);
+    }
+    (std::make_index_sequence<kFigures.size()>{});
+  }
+
+  std::string line_ = std::string(kLineSize, ' ');  // blanks after what is written
+  size_t cursor_ = 0;                               // the end of the last field
+  size_t written_ = 0;                              // the end of its last character
 };
 
 // The figures that the text shows, in their order.
@@ -155,6 +250,13 @@ void PutLabel(LineComposer& line, const NodeAddress& address) {
   line.Text<kAddress>(AddressText(address));
 }
 
+bool PutFittingRow(LineComposer& line, const StatRow<std::string_view>& row) {
+  return line.FittingRow<kAreaName>(row.label, row.figures, row.shares);
+}
+bool PutFittingRow(LineComposer& line, const StatRow<NodeAddress>& row) {
+  return line.FittingRow<kAddress>(AddressText(row.label), row.figures, row.shares);
+}
+
 // The line of a table cut after its first rows, in its name column: "and 12 more".
 template <typename Label>
 void PutLeftOut(LineComposer& line, int64_t count) {
@@ -171,27 +273,38 @@ void WriteTotalLabel(LineComposer& line, int64_t count) {
   line.Text<kTotalWord>("Total");
 }
 
-// Up to the total line and its line end.
-template <typename Label>
-void WriteTable(ReportText& file, const Headings& headings, const StatTable<Label>& table,
-                SizeUnits units) {
+// Up to the total line and its line end; row_at(i) gives the i-th of count rows.
+template <typename Label, typename RowAt>
+void WriteTable(ReportText& file, const Headings& headings, size_t count, RowAt row_at,
+                const TotalRow& total, int64_t left_out, SizeUnits units) {
   file.WriteLine(headings.titles);
   file.WriteLine(headings.subtitles);
   file.WriteLine(headings.ruler);
   LineComposer line;
-  for (const StatRow<Label>& row : table.rows) {
-    PutLabel(line, row.label);
-    PutFigures(line, row.figures, row.shares, units);
+  for (size_t i = 0; i < count; ++i) {
+    const StatRow<Label>& row = row_at(i);
+    if (units != SizeUnits::kKilobytes || !PutFittingRow(line, row)) {
+      PutLabel(line, row.label);
+      PutFigures(line, row.figures, row.shares, units);
+    }
     line.End(file);
   }
-  if (table.left_out > 0) {
-    PutLeftOut<Label>(line, table.left_out);
+  if (left_out > 0) {
+    PutLeftOut<Label>(line, left_out);
     line.End(file);
   }
   file.WriteLine(headings.ruler);
-  WriteTotalLabel(line, table.total.ActiveCount);
-  PutFigures(line, table.total.totals, table.total.shares, units);
+  WriteTotalLabel(line, total.ActiveCount);
+  PutFigures(line, total.totals, total.shares, units);
   line.End(file);
+}
+
+template <typename Label>
+void WriteTable(ReportText& file, const Headings& headings, const StatTable<Label>& table,
+                SizeUnits units) {
+  WriteTable<Label>(
+      file, headings, table.rows.size(), [&](size_t i) -> const auto& { return table.rows[i]; },
+      table.total, table.left_out, units);
 }
 
 }  // namespace
@@ -208,12 +321,14 @@ void WriteStatTable(ReportText& file, const SystemRows& table, SizeUnits units) 
   file.WriteLine();
 }
 
-void WriteLinks(ReportText& file, const std::vector<LinkBlock>& blocks, SizeUnits units) {
-  if (blocks.empty()) return;
+void WriteLinks(ReportText& file, const LinkRows& links, SizeUnits units) {
+  if (links.blocks.empty()) return;
   const Headings headings = HeadingsOf(kAreaColumns);
-  for (const LinkBlock& block : blocks) {
+  for (const LinkBlock& block : links.blocks) {
     file.WriteLine("System " + std::string(std::string_view(AddressText(block.system))));
-    WriteTable(file, headings, block.rows, units);
+    WriteTable<std::string_view>(
+        file, headings, block.count, [&](size_t i) { return links.Row(block, block.first + i); },
+        block.total, block.left_out, units);
     file.WriteLine();
   }
   // The section ends in two empty lines, as every table does.

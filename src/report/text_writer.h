@@ -20,7 +20,7 @@ void WriteStatTable(ReportText& file, const SystemRows& table,
                     SizeUnits units = SizeUnits::kKilobytes);
 // For each block, its system's address, then a table of its echoes and one empty line; one more
 // after the last.
-void WriteLinks(ReportText& file, const std::vector<LinkBlock>& blocks, SizeUnits units);
+void WriteLinks(ReportText& file, const LinkRows& links, SizeUnits units);
 // The section of the areas without traffic, with its heading and count; also when empty.
 void WriteNoTraffic(ReportText& file, const std::vector<NoTrafficRow>& rows);
 

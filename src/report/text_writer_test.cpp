@@ -76,7 +76,7 @@ TEST(TextWriterTest, SharesInTenths) {
     const char* printed;
   } cases[] = {
       {333, " 33.3"}, {667, " 66.7"}, {125, " 12.5"}, {63, "  6.3"},   {5, "  0.5"},
-      {1, "  0.1"},   {999, " 99.9"}, {0, "  0.0"},   {1000, "100.0"},
+      {1, "  0.1"},   {999, " 99.9"}, {0, "  0.0"},   {1000, "100.0"}, {1001, "100.1"},
   };
   for (const auto& c : cases) {
     AreaRows table;
@@ -164,6 +164,18 @@ TEST(TextWriterTest, TheWidestValuesThatFitAndTheNarrowestThatDoNot) {
       {"EDGE", Flow::Of({99999, 999999999}, {100000, 1000000000}), {9999, 10000, 0, 1000}});
   EXPECT_EQ(BodyOf(table)[0],
             "     EDGE         99999 999.9 999999999k 1000.0 100000   0.0 1000000000k 100.0");
+}
+
+TEST(TextWriterTest, TheWidestRowThatFitsAndANameOneLonger) {
+  AreaRows table;
+  table.rows.push_back(
+      {"TWELVELETTER", Flow::Of({99999, 999999999}, {99999, 999999999}), {1000, 1000, 0, 1000}});
+  table.rows.push_back({"THIRTEENCHARS", Flow::Of({1, 1}, {1, 1}), {}});
+  const std::vector<std::string> lines = BodyOf(table);
+  EXPECT_EQ(lines[0],
+            "     TWELVELETTER 99999 100.0 999999999k 100.0 99999   0.0 999999999k 100.0");
+  EXPECT_EQ(lines[1],
+            "     THIRTEENCHARS     1   0.0         1k   0.0     1   0.0         1k   0.0");
 }
 
 TEST(TextWriterTest, ALabelLongerThanAnyLineSoFar) {
