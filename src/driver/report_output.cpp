@@ -78,22 +78,52 @@ int CutEofMark(ReportFile& file, int64_t& length, std::string& tail) {
   return 0;
 }
 
-// Appends the document in one piece; when that fails, the file is cut back to what it held
-// before, a cut end-of-file mark included.
+// Writes each piece to the file; a failed write ends the program.
+class FileSink : public DocumentSink {
+ public:
+  FileSink(FileSystem& fs, ReportFile& file, Console& console, const std::string& name)
+      : fs_(fs), file_(file), console_(console), name_(name) {}
+  void Write(std::string_view piece) override {
+    if (const int error = file_.Write(piece)) CannotWrite(fs_, console_, name_, error);
+  }
+
+ private:
+  FileSystem& fs_;
+  ReportFile& file_;
+  Console& console_;
+  const std::string& name_;
+};
+
+// Appends the document; when that fails, or the composing does, the file is cut back to what
+// it held before, a cut end-of-file mark included.
 void AppendWhole(FileSystem& fs, ReportFile& file, Console& console, const std::string& name,
-                 std::string_view document) {
+                 const ComposeDocument& compose) {
   // Only a length that was measured is ever cut back to.
   int64_t former_length = 0;
   std::string cut_tail;
   int error = file.Size(former_length);
   if (error == 0 && Traits().cut_eof_mark) error = CutEofMark(file, former_length, cut_tail);
   if (error != 0) CannotWrite(fs, console, name, error);
-  error = file.Write(document);
-  if (error == 0) error = file.Close();
-  if (error != 0) {
+  const auto cut_back = [&] {
     if (file.Truncate(former_length) == 0 && !cut_tail.empty()) file.Write(cut_tail);
+  };
+  FileSink sink(fs, file, console, name);
+  try {
+    compose(sink);
+  } catch (...) {
+    cut_back();
+    throw;
+  }
+  error = file.Close();
+  if (error != 0) {
+    cut_back();
     CannotWrite(fs, console, name, error);
   }
+}
+
+void WriteConsole(FileSystem& fs, Console& console, std::string_view document) {
+  const int error = console.WriteReport(document);
+  if (error != 0) CannotWrite(fs, console, kStandardOutput, error);
 }
 
 // What a killed run had left, and what became of it.
@@ -111,8 +141,23 @@ void ReportMends(Console& console, const std::string& name, const ReportFile& fi
 void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
                        const std::string& data_directory, std::string_view document) {
   if (IsConsoleName(name)) {
-    const int error = console.WriteReport(document);
-    if (error != 0) CannotWrite(fs, console, kStandardOutput, error);
+    WriteConsole(fs, console, document);
+    return;
+  }
+  WriteReportOutput(fs, console, name, overwrite, data_directory,
+                    [document](DocumentSink& sink) { sink.Write(document); });
+}
+
+void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name, bool overwrite,
+                       const std::string& data_directory, const ComposeDocument& compose) {
+  if (IsConsoleName(name)) {
+    // Whole: a report that fails while it is composed leaves nothing on the console.
+    struct Whole : DocumentSink {
+      void Write(std::string_view piece) override { text.append(piece); }
+      std::string text;
+    } whole;
+    compose(whole);
+    WriteConsole(fs, console, whole.text);
     return;
   }
   if (const std::optional<std::string> data = DataFileOf(fs, name, data_directory)) {
@@ -125,13 +170,14 @@ void WriteReportOutput(FileSystem& fs, Console& console, const std::string& name
   if (!file) CannotCreate(fs, console, name, error);
   ReportMends(console, name, *file);
   if (!overwrite && file->IsRegular()) {
-    AppendWhole(fs, *file, console, name, document);
+    AppendWhole(fs, *file, console, name, compose);
     return;
   }
-  // A replacement takes the former file's place only when it is closed; a device or a pipe
-  // takes what it is given.
-  error = file->Write(document);
-  if (error == 0) error = file->Close();
+  // A replacement takes the former file's place only when it is closed (one left unclosed is
+  // removed); a device or a pipe takes what it is given.
+  FileSink sink(fs, *file, console, name);
+  compose(sink);
+  error = file->Close();
   if (error != 0) CannotWrite(fs, console, name, error);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 
 #include "base/program_exit.h"
 #include "base/target_traits.h"
@@ -208,6 +209,46 @@ TEST_F(ReportOutputTest, AFailedAppendPutsTheCutMarkBack) {
   fs_.close_error = 5;
   EXPECT_EQ(Write("/r/dos.txt", false, std::string(100, 'n')), kExitIoError);
   EXPECT_EQ(fs_.files["/r/dos.txt"], old);
+}
+
+TEST_F(ReportOutputTest, ADocumentInPiecesLandsWholeOrNotAtAll) {
+  // Writes the pieces, and throws where the composing runs out of memory at the fails-th.
+  const auto compose = [](size_t fails) {
+    return [fails](DocumentSink& sink) {
+      const char* const pieces[] = {"one\r\n", "two\r\n", "three\r\n"};
+      for (size_t i = 0; i < 3; ++i) {
+        if (i == fails) throw std::bad_alloc();
+        sink.Write(pieces[i]);
+      }
+    };
+  };
+  const auto write = [&](bool overwrite, size_t fails) {
+    return ExitCodeOf([&] {
+      WriteReportOutput(fs_, console_, "/r/old.txt", overwrite, "/data/", compose(fails));
+    });
+  };
+  for (const bool overwrite : {false, true}) {
+    fs_.files["/r/old.txt"] = "old\r\n";
+    EXPECT_EQ(write(overwrite, 3), -1);
+    EXPECT_EQ(fs_.files["/r/old.txt"],
+              std::string(overwrite ? "" : "old\r\n") + "one\r\ntwo\r\nthree\r\n");
+    // The disk fills up in the last piece.
+    fs_.files["/r/old.txt"] = "old\r\n";
+    fs_.write_limit = 14;
+    EXPECT_EQ(write(overwrite, 3), kExitIoError) << overwrite;
+    EXPECT_EQ(fs_.files["/r/old.txt"], "old\r\n") << overwrite;
+    fs_.write_limit = -1;
+    // The composing fails after the first piece was written.
+    EXPECT_THROW(write(overwrite, 1), std::bad_alloc);
+    EXPECT_EQ(fs_.files["/r/old.txt"], "old\r\n") << overwrite;
+  }
+  // The console gets the document once it is whole.
+  console_.Clear();
+  EXPECT_THROW(WriteReportOutput(fs_, console_, "-", true, "/data/", compose(2)), std::bad_alloc);
+  EXPECT_EQ(console_.out(), "");
+  EXPECT_EQ(ExitCodeOf([&] { WriteReportOutput(fs_, console_, "-", true, "/data/", compose(3)); }),
+            -1);
+  EXPECT_EQ(console_.out(), "one\r\ntwo\r\nthree\r\n");
 }
 
 }  // namespace

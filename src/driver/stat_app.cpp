@@ -118,15 +118,21 @@ void StatApp::Report() {
   const ProgramInfo program{Traits().version_tag, BuildTime(), Attribution(),
                             platform_.clock.UtcNow()};
   const ReportModel model = BuildReportModel(request, program, *Areas, *Systems, Links.get());
+  // Only a report that is posted too is held whole; the others are written as they are
+  // composed.
+  if (!Post) {
+    WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
+                      *Options.search_path,
+                      [&](DocumentSink& sink) { FormatReport(request.format, model, sink); });
+    return;
+  }
   const std::string document = FormatReport(request.format, model);
   WriteReportOutput(platform_.fs, platform_.console, *Options.output_name, Options.overwrite,
                     *Options.search_path, document);
   // The packet last, and always the text, which is what an echo's readers read.
-  if (Post) {
-    PostReport(platform_.fs, platform_.console, platform_.clock, *Post, Options.start, Options.stop,
-               request.format == ReportFormat::kText ? document
-                                                     : FormatReport(ReportFormat::kText, model));
-  }
+  PostReport(
+      platform_.fs, platform_.console, platform_.clock, *Post, Options.start, Options.stop,
+      request.format == ReportFormat::kText ? document : FormatReport(ReportFormat::kText, model));
 }
 
 ReportRequest StatApp::Request() const {

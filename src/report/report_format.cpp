@@ -12,4 +12,15 @@ std::string FormatReport(ReportFormat format, const ReportModel& model) {
   return TextDocument(model);
 }
 
+void FormatReport(ReportFormat format, const ReportModel& model, DocumentSink& sink) {
+  switch (format) {
+    case ReportFormat::kJson:
+      sink.Write(JsonDocument(model));
+      return;
+    case ReportFormat::kText:
+      break;
+  }
+  TextDocument(model, sink);
+}
+
 }  // namespace talvek

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "report/document_sink.h"
+
 namespace talvek {
 
 struct ReportModel;
@@ -16,9 +18,12 @@ enum class ReportFormat : uint8_t {
 };
 
 std::string FormatReport(ReportFormat format, const ReportModel& model);
+// The same in pieces; the text's are of a few hundred KiB, the JSON is one.
+void FormatReport(ReportFormat format, const ReportModel& model, DocumentSink& sink);
 
 // Each format's writer.
 std::string TextDocument(const ReportModel& model);
+void TextDocument(const ReportModel& model, DocumentSink& sink);
 std::string JsonDocument(const ReportModel& model);
 
 }  // namespace talvek

@@ -1,4 +1,5 @@
-// The report as it is composed: lines ended by carriage return and line feed.
+// The report as it is composed: lines ended by carriage return and line feed, held whole or
+// handed to a sink in pieces of whole lines.
 #ifndef TALVEK_REPORT_REPORT_TEXT_H_
 #define TALVEK_REPORT_REPORT_TEXT_H_
 
@@ -6,21 +7,47 @@
 #include <string>
 #include <string_view>
 
+#include "report/document_sink.h"
+
 namespace talvek {
 
 class ReportText {
  public:
+  ReportText() = default;
+  // Pieces of about kPieceSize go to the sink, the last one by Finish.
+  explicit ReportText(DocumentSink& sink) : sink_(&sink) { text_.reserve(kPieceSize + kLineRoom); }
+
   void WriteLine(std::string_view line = {}) {
     text_.append(line.data(), line.size());
     text_.append("\r\n", 2);
+    if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
+      Pass();
   }
   // A line that ends in its carriage return and line feed already.
-  void WriteEndedLine(std::string_view line) { text_.append(line.data(), line.size()); }
+  void WriteEndedLine(std::string_view line) {
+    text_.append(line.data(), line.size());
+    if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
+      Pass();
+  }
   const std::string& text() const { return text_; }
   std::string Take() { return std::move(text_); }
   void Reserve(size_t size) { text_.reserve(size); }
+  // What the sink has not had yet.
+  void Finish() {
+    if (sink_ != nullptr && !text_.empty()) Pass();
+  }
 
  private:
+  // Large enough that the writes are few, small enough to stay in the cache.
+  static constexpr size_t kPieceSize = 256 * 1024;
+  static constexpr size_t kLineRoom = 256;  // a line beyond the piece, most often
+
+  void Pass() {
+    sink_->Write(text_);
+    text_.clear();
+  }
+
+  DocumentSink* sink_ = nullptr;
   std::string text_;
 };
 
