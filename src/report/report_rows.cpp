@@ -1,11 +1,22 @@
 #include "report/report_rows.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace talvek {
 
 TenthsPercentValue TenthsPercent(int64_t part, int64_t total) {
   if (total == 0) return 0;
+  // A share of at most the whole of a total below 2^40, the usual one, in integers: unless
+  // 1000 part / total is a half, it lies at least 1 / (2 total) from one, farther than the two
+  // roundings below move it (2.3e-13 at most), so both round it alike. A half is left to them.
+  if (part >= 0 && part <= total && total < (int64_t{1} << 40)) {
+    const uint64_t twice = static_cast<uint64_t>(part) * 2000;
+    const uint64_t halves = twice / static_cast<uint64_t>(total);
+    if (twice % static_cast<uint64_t>(total) != 0 || halves % 2 == 0) {
+      return static_cast<TenthsPercentValue>((halves + 1) / 2);
+    }
+  }
   // The quotient first, then the scale: the rounding of halves depends on it.
   const double quotient = static_cast<double>(part) / static_cast<double>(total);
   return static_cast<TenthsPercentValue>(std::round(quotient * 1000.0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,33 @@ TEST(ReportRowsTest, TenthsPercentRoundsHalvesUp) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TenthsPercent(c.part, c.total), c.tenths) << c.part << "/" << c.total;
+  }
+}
+
+TEST(ReportRowsTest, TenthsPercentAsTheQuotientScaledAndRounded) {
+  // What the shares have always been; the integers must give the same.
+  const auto by_doubles = [](int64_t part, int64_t total) {
+    return static_cast<TenthsPercentValue>(
+        std::round(static_cast<double>(part) / static_cast<double>(total) * 1000.0));
+  };
+  for (int64_t total = 1; total <= 2500; ++total) {
+    for (int64_t part = 0; part <= total; ++part) {
+      ASSERT_EQ(TenthsPercent(part, total), by_doubles(part, total)) << part << "/" << total;
+    }
+  }
+  uint64_t seed = 99;
+  const auto next = [&seed] {  // 64 bits, each half the high bits of a step
+    uint64_t word = 0;
+    for (int half = 0; half < 2; ++half) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      word = word << 32 | seed >> 32;
+    }
+    return word;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int64_t total = 1 + static_cast<int64_t>(next() % (uint64_t{1} << (1 + i % 62)));
+    const int64_t part = i % 7 == 0 ? total / 2 : static_cast<int64_t>(next() % (total + 1));
+    ASSERT_EQ(TenthsPercent(part, total), by_doubles(part, total)) << part << "/" << total;
   }
 }
 
