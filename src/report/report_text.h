@@ -29,6 +29,17 @@ class ReportText {
     if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
       Pass();
   }
+  // A line of length blanks and its line end, whose characters the caller then writes where
+  // they go; the pointer holds until the next write.
+  char* BlankLine(size_t length) {
+    // Passed before, not after: the caller has yet to write the line.
+    if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
+      Pass();
+    const size_t at = text_.size();
+    text_.append(length, ' ');
+    text_.append("\r\n", 2);
+    return text_.data() + at;
+  }
   const std::string& text() const { return text_; }
   std::string Take() { return std::move(text_); }
   void Reserve(size_t size) { text_.reserve(size); }

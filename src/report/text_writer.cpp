@@ -108,37 +108,6 @@ class LineComposer {
     PutDigits64(field + length - 2, tenths / 10);
     line_[cursor_ - 1] = kUnits[unit];
   }
-  // A row of a table, in kilobytes, whose every value fits its field: the fields' places are
-  // then known when the program is compiled. False, with nothing written, when one does not.
-  template <const Column& kLabel>
-  bool FittingRow(std::string_view label, const Flow& figures, const Shares& shares) {
-    static_assert(kLabel.align == Align::kLeft && kLabel.suffix == 0, "a label as names are");
-    constexpr auto kStarts = FigureStarts<kLabel>();
-    static_assert(kStarts.back() <= kLineSize, "a row fits the buffer");
-    if (label.size() > kLabel.width || !Fits(figures, shares)) return false;
-    char* const line = line_.data();
-    std::memcpy(line + kLabel.gap, label.data(), label.size());
-    const auto put = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
-      constexpr FigureColumn kFigure = kFigures[kI];
-      if constexpr (kFigure.InText()) {
-        constexpr Column kColumn = *kFigure.text;
-        char* const field = line + kStarts[kI];
-        if constexpr (kFigure.share) {
-          std::memcpy(field, kShareTexts[ShareOf(kFigure, shares)].data(), kColumn.width);
-        } else {
-          PutDigits64(field + kColumn.width, static_cast<uint64_t>(FigureOf(kFigure, figures)));
-          if constexpr (kColumn.suffix != 0) field[kColumn.width] = kColumn.suffix;
-        }
-      }
-    };
-    [&]<size_t... kI>(std::index_sequence<kI...>) {
-      (put(std::integral_constant<size_t, kI>{}), ...);
-    }
-    (std::make_index_sequence<kFigures.size()>{});
-    cursor_ = written_ = kStarts.back();
-    return true;
-  }
-
   // The line ends after the last character written: a left-aligned value at its end gets no
   // fill.
   void End(ReportText& file) {
@@ -173,47 +142,76 @@ class LineComposer {
   }
 
   static constexpr size_t kLineSize = 128;
-
-  // Where each figure's field starts after a label that fits its own; the last, where the line
-  // ends.
-  template <const Column& kLabel>
-  static constexpr std::array<size_t, kFigures.size() + 1> FigureStarts() {
-    std::array<size_t, kFigures.size() + 1> starts{};
-    size_t cursor = kLabel.gap + kLabel.width;
-    for (size_t i = 0; i < kFigures.size(); ++i) {
-      if (!kFigures[i].InText()) continue;
-      const Column& column = *kFigures[i].text;
-      starts[i] = cursor + column.gap;
-      cursor = starts[i] + column.width + (column.suffix != 0 ? 1 : 0);
-    }
-    starts.back() = cursor;
-    return starts;
-  }
-
-  // Whether each figure that the text shows fits its field, and each share the table of them.
-  static bool Fits(const Flow& figures, const Shares& shares) {
-    const auto fits = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
-      constexpr FigureColumn kFigure = kFigures[kI];
-      if constexpr (!kFigure.InText()) {
-        return true;
-      } else if constexpr (kFigure.share) {
-        return static_cast<uint32_t>(ShareOf(kFigure, shares)) < kShareTexts.size();
-      } else {
-        return static_cast<uint64_t>(FigureOf(kFigure, figures)) <
-               kPowersOfTen[kFigure.text->width];
-      }
-    };
-    // Without a branch for each.
-    return [&]<size_t... kI>(std::index_sequence<kI...>) {
-      return (fits(std::integral_constant<size_t, kI>{}) & ...);
-    }
-    (std::make_index_sequence<kFigures.size()>{});
-  }
-
   std::string line_ = std::string(kLineSize, ' ');  // blanks after what is written
   size_t cursor_ = 0;                               // the end of the last field
   size_t written_ = 0;                              // the end of its last character
 };
+
+// Where each figure's field starts after a label that fits its own; the last, where the line
+// ends.
+template <const Column& kLabel>
+constexpr std::array<size_t, kFigures.size() + 1> FigureStarts() {
+  std::array<size_t, kFigures.size() + 1> starts{};
+  size_t cursor = kLabel.gap + kLabel.width;
+  for (size_t i = 0; i < kFigures.size(); ++i) {
+    if (!kFigures[i].InText()) continue;
+    const Column& column = *kFigures[i].text;
+    starts[i] = cursor + column.gap;
+    cursor = starts[i] + column.width + (column.suffix != 0 ? 1 : 0);
+  }
+  starts.back() = cursor;
+  return starts;
+}
+
+// Whether each figure that the text shows fits its field, and each share the table of them.
+bool Fits(const Flow& figures, const Shares& shares) {
+  const auto fits = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
+    constexpr FigureColumn kFigure = kFigures[kI];
+    if constexpr (!kFigure.InText()) {
+      return true;
+    } else if constexpr (kFigure.share) {
+      return static_cast<uint32_t>(ShareOf(kFigure, shares)) < kShareTexts.size();
+    } else {
+      return static_cast<uint64_t>(FigureOf(kFigure, figures)) < kPowersOfTen[kFigure.text->width];
+    }
+  };
+  // Without a branch for each.
+  return [&]<size_t... kI>(std::index_sequence<kI...>) {
+    return (fits(std::integral_constant<size_t, kI>{}) & ...);
+  }
+  (std::make_index_sequence<kFigures.size()>{});
+}
+
+// A row of a table, in kilobytes, whose every value fits its field: the fields' places are
+// then known when the program is compiled, and it is written where it goes. False, with
+// nothing written, when one does not fit.
+template <const Column& kLabel>
+bool WriteFittingRow(ReportText& file, std::string_view label, const Flow& figures,
+                     const Shares& shares) {
+  static_assert(kLabel.align == Align::kLeft && kLabel.suffix == 0, "a label as names are");
+  constexpr auto kStarts = FigureStarts<kLabel>();
+  if (label.size() > kLabel.width || !Fits(figures, shares)) return false;
+  char* const line = file.BlankLine(kStarts.back());
+  std::memcpy(line + kLabel.gap, label.data(), label.size());
+  const auto put = [&]<size_t kI>(std::integral_constant<size_t, kI>) {
+    constexpr FigureColumn kFigure = kFigures[kI];
+    if constexpr (kFigure.InText()) {
+      constexpr Column kColumn = *kFigure.text;
+      char* const field = line + kStarts[kI];
+      if constexpr (kFigure.share) {
+        std::memcpy(field, kShareTexts[ShareOf(kFigure, shares)].data(), kColumn.width);
+      } else {
+        PutDigits64(field + kColumn.width, static_cast<uint64_t>(FigureOf(kFigure, figures)));
+        if constexpr (kColumn.suffix != 0) field[kColumn.width] = kColumn.suffix;
+      }
+    }
+  };
+  [&]<size_t... kI>(std::index_sequence<kI...>) {
+    (put(std::integral_constant<size_t, kI>{}), ...);
+  }
+  (std::make_index_sequence<kFigures.size()>{});
+  return true;
+}
 
 // The figures that the text shows, in their order.
 template <SizeUnits kUnits, size_t... kIndex>
@@ -250,11 +248,11 @@ void PutLabel(LineComposer& line, const NodeAddress& address) {
   line.Text<kAddress>(AddressText(address));
 }
 
-bool PutFittingRow(LineComposer& line, const StatRow<std::string_view>& row) {
-  return line.FittingRow<kAreaName>(row.label, row.figures, row.shares);
+bool WriteFittingRow(ReportText& file, const StatRow<std::string_view>& row) {
+  return WriteFittingRow<kAreaName>(file, row.label, row.figures, row.shares);
 }
-bool PutFittingRow(LineComposer& line, const StatRow<NodeAddress>& row) {
-  return line.FittingRow<kAddress>(AddressText(row.label), row.figures, row.shares);
+bool WriteFittingRow(ReportText& file, const StatRow<NodeAddress>& row) {
+  return WriteFittingRow<kAddress>(file, AddressText(row.label), row.figures, row.shares);
 }
 
 // The line of a table cut after its first rows, in its name column: "and 12 more".
@@ -283,11 +281,11 @@ void WriteTable(ReportText& file, const Headings& headings, size_t count, RowAt 
   LineComposer line;
   for (size_t i = 0; i < count; ++i) {
     const StatRow<Label>& row = row_at(i);
-    if (units != SizeUnits::kKilobytes || !PutFittingRow(line, row)) {
+    if (units != SizeUnits::kKilobytes || !WriteFittingRow(file, row)) {
       PutLabel(line, row.label);
       PutFigures(line, row.figures, row.shares, units);
+      line.End(file);
     }
-    line.End(file);
   }
   if (left_out > 0) {
     PutLeftOut<Label>(line, left_out);
