@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "allfix/byte_order.h"
 #include "allfix/file_layout.h"
@@ -176,12 +177,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!with_links) return 0;
   // Each side of each pair once, and every pair of the count.
   std::map<std::pair<Address, std::string>, Flow> read;
+  std::vector<const SystemStat*> by_serial(systems.Count());
+  for (size_t i = 0; i < systems.Count(); ++i) by_serial.at(systems.At(i).serial) = &systems.At(i);
   for (const bool exports : {false, true}) {
     const PairTraffic& side = exports ? links.Exports() : links.Imports();
     for (size_t k = 0; k < side.Count(); ++k) {
       const PairTraffic::Record& r = side.At(k);
-      const Address address = {r.system->Zone, r.system->Net, r.system->Node, r.system->Point};
-      Flow& flow = read[{address, r.area->Name}];
+      const SystemStat& system = *by_serial.at(r.system);
+      const Address address = {system.Zone, system.Net, system.Node, system.Point};
+      Flow& flow = read[{address, links.Area(r.area).Name}];
       Traffic& traffic = exports ? flow.exports : flow.imports;
       Check(traffic.count == 0);
       traffic = r.traffic;

@@ -175,9 +175,8 @@ bool Fits(const Flow& figures, const Shares& shares) {
       return static_cast<uint64_t>(FigureOf(kFigure, figures)) < kPowersOfTen[kFigure.text->width];
     }
   };
-  // Without a branch for each.
   return [&]<size_t... kI>(std::index_sequence<kI...>) {
-    return (fits(std::integral_constant<size_t, kI>{}) & ...);
+    return (fits(std::integral_constant<size_t, kI>{}) && ...);
   }
   (std::make_index_sequence<kFigures.size()>{});
 }
