@@ -47,23 +47,7 @@ struct JsonSection {
   }
 };
 
-}  // namespace
-
-std::string JsonDocument(const ReportModel& model) {
-  JsonText json;
-  // Room for rows of typical figures. Reserved room is zeroed, so that each page of it costs a
-  // fault whether it is used or not; a report of longer figures is moved once instead.
-  constexpr size_t kAreaRowSize = 80;
-  constexpr size_t kSystemRowSize = 96;
-  constexpr size_t kOtherSize = 2048;
-  size_t link_rows = 0;
-  for (const ReportSection& section : model.sections) {
-    if (const auto* links = std::get_if<LinkSection>(&section)) {
-      for (const LinkBlock& block : links->rows.blocks) link_rows += block.count;
-    }
-  }
-  json.Reserve(model.area_count * kAreaRowSize + (model.system_count + link_rows) * kSystemRowSize +
-               kOtherSize);
+void Compose(const ReportModel& model, JsonText& json) {
   json.BeginObject();
   json.Key("program");
   json.BeginObject();
@@ -96,7 +80,33 @@ std::string JsonDocument(const ReportModel& model) {
   for (const ReportSection& section : model.sections)
     std::visit(JsonSection{json, model.cut}, section);
   json.EndObject();
+}
+
+}  // namespace
+
+std::string JsonDocument(const ReportModel& model) {
+  JsonText json;
+  // Room for rows of typical figures. Reserved room is zeroed, so that each page of it costs a
+  // fault whether it is used or not; a report of longer figures is moved once instead.
+  constexpr size_t kAreaRowSize = 80;
+  constexpr size_t kSystemRowSize = 96;
+  constexpr size_t kOtherSize = 2048;
+  size_t link_rows = 0;
+  for (const ReportSection& section : model.sections) {
+    if (const auto* links = std::get_if<LinkSection>(&section)) {
+      for (const LinkBlock& block : links->rows.blocks) link_rows += block.count;
+    }
+  }
+  json.Reserve(model.area_count * kAreaRowSize + (model.system_count + link_rows) * kSystemRowSize +
+               kOtherSize);
+  Compose(model, json);
   return json.TakeLine();
+}
+
+void JsonDocument(const ReportModel& model, DocumentSink& sink) {
+  JsonText json(sink);
+  Compose(model, json);
+  json.FinishLine();
 }
 
 }  // namespace talvek

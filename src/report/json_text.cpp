@@ -59,6 +59,17 @@ void JsonText::Grow(size_t n) {
   text_.resize(std::max({2 * text_.size(), size_ + n, size_t{4096}}));
 }
 
+void JsonText::Pass() {
+  sink_->Write(std::string_view(text_.data(), size_));
+  size_ = 0;
+}
+
+void JsonText::FinishLine() {
+  Room(1);
+  text_[size_++] = '\n';
+  Pass();
+}
+
 std::string JsonText::TakeLine() {
   Room(1);
   text_[size_++] = '\n';

@@ -10,11 +10,17 @@
 #include <string_view>
 
 #include "report/digits.h"
+#include "report/document_sink.h"
 
 namespace talvek {
 
 class JsonText {
  public:
+  JsonText() = default;
+  // Pieces of about kPieceSize go to the sink, each ending between two rows or other values,
+  // the last one by FinishLine.
+  explicit JsonText(DocumentSink& sink) : sink_(&sink) {}
+
   void BeginObject() { Open('{'); }
   void EndObject() { Close('}'); }
   void BeginArray() { Open('['); }
@@ -45,12 +51,22 @@ class JsonText {
 
   // The text so far ended by a line feed.
   std::string TakeLine();
+  // The line feed, and what the sink has not had yet.
+  void FinishLine();
   // Room for about this much text, so that it is not moved as it grows.
   void Reserve(size_t size);
 
  private:
   // The longest value but a string: a sign and 19 digits, or "null".
   static constexpr size_t kNumberRoom = 24;
+  static constexpr size_t kPieceSize = 256 * 1024;
+
+  // Between two values: the text so far goes to the sink once it is a piece.
+  void PassWhole() {
+    if (sink_ != nullptr && size_ >= kPieceSize) [[unlikely]]
+      Pass();
+  }
+  void Pass();
 
   // Room for n more characters after the separator a value may need.
   char* Room(size_t n) {
@@ -95,6 +111,7 @@ class JsonText {
     return at + 2;
   }
 
+  DocumentSink* sink_ = nullptr;
   std::string text_;  // the text is its first size_ characters; the rest is room
   size_t size_ = 0;
   bool after_value_ = false;  // a value ended last: the next one needs a comma
@@ -107,6 +124,7 @@ class JsonText::Row {
  public:
   // Room for a label of label_bytes bytes and numbers numbers.
   Row(JsonText& json, size_t label_bytes, size_t numbers) : json_(json) {
+    json.PassWhole();
     at_ = json.Room(6 * label_bytes + 6 + (kNumberRoom + 1) * numbers + 2);
     if (json.after_value_) *at_++ = ',';
     *at_++ = '[';

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "testing/json_value.h"
 
@@ -132,6 +133,41 @@ TEST(JsonTextTest, SeparatorsBetweenMembersAndItems) {
   const JsonValue value = ParseLine(line);
   EXPECT_EQ(value["b"].items().size(), 4u);
   EXPECT_EQ(value["c"]["e"].Integer(), 2);
+}
+
+// Many rows, written whole and to a sink: the same text, the sink's in pieces that each end
+// after a value.
+TEST(JsonTextTest, ATextInPiecesIsTheWholeText) {
+  struct Pieces : DocumentSink {
+    void Write(std::string_view piece) override { pieces.emplace_back(piece); }
+    std::vector<std::string> pieces;
+  } sink;
+  const auto compose = [](JsonText& json) {
+    json.BeginObject();
+    json.Key("rows");
+    json.BeginArray();
+    for (int64_t i = 0; i < 40000; ++i) {
+      JsonText::Row row(json, 8, 2);
+      row.Label("ROW" + std::to_string(i));
+      row.Integer(i * 1234567);
+      row.Tenths(static_cast<int32_t>(i % 1001));
+    }
+    json.EndArray();
+    json.EndObject();
+  };
+  JsonText whole;
+  compose(whole);
+  JsonText streamed(sink);
+  compose(streamed);
+  streamed.FinishLine();
+  ASSERT_GT(sink.pieces.size(), 2u);
+  std::string joined;
+  for (const std::string& piece : sink.pieces) {
+    EXPECT_TRUE(piece.back() == ']' || piece.back() == '\n') << piece.substr(piece.size() - 20);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, whole.TakeLine());
+  EXPECT_EQ(ParseLine(joined)["rows"].items().size(), 40000u);
 }
 
 }  // namespace

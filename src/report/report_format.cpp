@@ -15,7 +15,7 @@ std::string FormatReport(ReportFormat format, const ReportModel& model) {
 void FormatReport(ReportFormat format, const ReportModel& model, DocumentSink& sink) {
   switch (format) {
     case ReportFormat::kJson:
-      sink.Write(JsonDocument(model));
+      JsonDocument(model, sink);
       return;
     case ReportFormat::kText:
       break;

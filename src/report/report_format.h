@@ -18,13 +18,14 @@ enum class ReportFormat : uint8_t {
 };
 
 std::string FormatReport(ReportFormat format, const ReportModel& model);
-// The same in pieces; the text's are of a few hundred KiB, the JSON is one.
+// The same in pieces of a few hundred KiB.
 void FormatReport(ReportFormat format, const ReportModel& model, DocumentSink& sink);
 
 // Each format's writer.
 std::string TextDocument(const ReportModel& model);
 void TextDocument(const ReportModel& model, DocumentSink& sink);
 std::string JsonDocument(const ReportModel& model);
+void JsonDocument(const ReportModel& model, DocumentSink& sink);
 
 }  // namespace talvek
 

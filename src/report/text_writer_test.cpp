@@ -266,5 +266,32 @@ TEST(TextWriterTest, NoTrafficListCounts) {
   }
 }
 
+// A long table, composed whole and to a sink: the same text, the sink's in pieces of whole
+// lines.
+TEST(TextWriterTest, ATextInPiecesIsTheWholeText) {
+  struct Pieces : DocumentSink {
+    void Write(std::string_view piece) override { pieces.emplace_back(piece); }
+    std::vector<std::string> pieces;
+  } sink;
+  AreaRows table;
+  for (int64_t i = 0; i < 20000; ++i) {
+    // Every fourth row too wide for its fields, so that both ways of writing a row are in it.
+    const int64_t count = i % 4 == 0 ? 100000 + i : i;
+    table.rows.push_back({"A", Flow::Of({count, 2 * i}, {i, 3 * i}), {}});
+  }
+  ReportText whole;
+  WriteStatTable(whole, table);
+  ReportText streamed(sink);
+  WriteStatTable(streamed, table);
+  streamed.Finish();
+  ASSERT_GT(sink.pieces.size(), 2u);
+  std::string joined;
+  for (const std::string& piece : sink.pieces) {
+    EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n");
+    joined += piece;
+  }
+  EXPECT_EQ(joined, whole.text());
+}
+
 }  // namespace
 }  // namespace talvek
