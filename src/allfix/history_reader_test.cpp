@@ -45,10 +45,29 @@ class HistoryReaderTest : public ::testing::Test {
     exit_code_ = ExitCodeOf([&] {
       DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_);
       TableCounter tables(*areas_, *systems_, console_);
-      ReadHistory(stream, HistoryCount(), {start, stop}, console_, tables);
+      if (links_) {
+        ReadHistory(stream, HistoryCount(), {start, stop}, console_, tables, *links_);
+      } else {
+        ReadHistory(stream, HistoryCount(), {start, stop}, console_, tables);
+      }
       end_position_ = stream.Position();
     });
     return exit_code_ == -1;
+  }
+
+  // The traffic of a system in an echo, read with the links: imports, then exports.
+  Flow Pair(const char* system, const std::string& area) {
+    Flow flow;
+    for (const bool exported : {false, true}) {
+      const PairTraffic& side = exported ? links_->Exports() : links_->Imports();
+      for (size_t k = 0; k < side.Count(); ++k) {
+        const PairTraffic::Record& r = side.At(k);
+        if (r.system == System(system)->serial && links_->Area(r.area).Name == area) {
+          (exported ? flow.exports : flow.imports) += r.traffic;
+        }
+      }
+    }
+    return flow;
   }
 
   const SystemStat* System(const char* text) {
@@ -61,6 +80,7 @@ class HistoryReaderTest : public ::testing::Test {
 
   const AreaStat* Area(const std::string& name) { return areas_->Find(ShortName(name)); }
 
+  std::unique_ptr<LinkTable> links_;  // read with the links when set
   MemoryFileSystem fs_;
   StringConsole console_;
   // The entries that STATFILE.IDX announces, as the application takes them.
@@ -587,6 +607,28 @@ TEST_F(HistoryReaderTest, SystemTotalsEqualAreaTotals) {
     EXPECT_EQ(Area("NOT_LISTED")->traffic.exports.kilobytes, int64_t{65535} << 22);
     EXPECT_EQ(Area("NOT_LISTED")->traffic.exports.bytes, int64_t{65535} * 0xFFFFFFFF);
   }
+}
+
+TEST_F(HistoryReaderTest, TheLinksOfAnEchoAddUpHoweverManyFilesTheirSystemsSend) {
+  // The largest files from a link that the echo keeps, more than it holds before it hands them
+  // over; a second link; and systems that send one file each, whose files wait.
+  std::vector<aw::HistoryEntry> entries;
+  const uint32_t largest = UINT32_MAX;
+  for (int i = 0; i < 3000; ++i) {
+    entries.push_back(Entry("KNOWN", {1, 5, 1995}, largest, "9:100/1", {"9:100/2"}));
+    if (i % 10 == 0) entries.push_back(Entry("KNOWN", {2, 5, 1995}, 1000, "9:100/3", {"9:100/2"}));
+    if (i % 3 == 0) {
+      const std::string once = "9:200/" + std::to_string(i);
+      entries.push_back(Entry("KNOWN", {3, 5, 1995}, 2048, A(once.c_str()), {A("9:100/2")}));
+    }
+  }
+  links_ = std::make_unique<LinkTable>();
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995)));
+  const Traffic file = Traffic::OfFile(largest);
+  EXPECT_EQ(Pair("9:100/1", "KNOWN"), Flow::Of(file.Times(3000), {}));
+  EXPECT_EQ(Pair("9:100/3", "KNOWN"), Flow::Of(Traffic::OfFile(1000).Times(300), {}));
+  EXPECT_EQ(Pair("9:200/2997", "KNOWN"), Flow::Of(Traffic::OfFile(2048), {}));
+  EXPECT_EQ(Pair("9:100/2", "KNOWN").exports.count, 4300);
 }
 
 }  // namespace
