@@ -63,6 +63,11 @@ class DataStream {
     count = buffer_length_ - static_cast<size_t>(offset);
     return reinterpret_cast<const uint8_t*>(data_) + offset;
   }
+  // Like Buffered, for a reader that takes up to wanted bytes at a time where they are: where
+  // the stream reads through windows (of at least twice that) and fewer are left in this one
+  // while the file goes on after it, the window first moves on to the position. moves is set
+  // when the window ends before the file does and would move on so again.
+  const uint8_t* BufferedAhead(size_t wanted, size_t& count, bool& moves);
   int64_t Size();
   int64_t Position() const { return position_; }
   // The file as it was opened, for messages about it.
