@@ -33,7 +33,9 @@ class DataStream {
   // Where the platform can map files, the stream reads through windows of the file mapped
   // into memory instead of copying it into the buffer: the copy took a good part of reading
   // a history. Windows start at multiples of the alignment; 0 as window size maps nothing.
-  static constexpr size_t kDefaultWindowSize = 8 * 1024 * 1024;
+  // The window's pages count in the program's memory once they are read, or at once where
+  // the platform makes them present ahead of the reading.
+  static constexpr size_t kDefaultWindowSize = 4 * 1024 * 1024;
   static constexpr int64_t kWindowAlignment = 64 * 1024;
 
   DataStream(FileSystem& fs, Console& console, const std::string& name,
