@@ -6,6 +6,8 @@
 #   bench/run.sh [ROUNDS] [PARAMETER...]   (each further parameter is one of every run of
 #                                           TALVEK, e.g. bench/run.sh 9 --json)
 #   BEFORE=commit JOBS=n bench/run.sh      (JOBS: parallel build jobs, 4 unless set)
+#   PIN=4,5 bench/run.sh                   (PIN: the two cores to pin to, 0,1 unless set, so
+#                                           that two benchmarks can run side by side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-9}
@@ -41,8 +43,8 @@ for shape in hub random random-dates; do
 done
 cpus=$(nproc)
 pin=()
-if command -v taskset >/dev/null && [ "$cpus" -gt 2 ]; then pin=(taskset -c 0,1); fi
-echo "machine: $cpus cores (benchmark pinned to 2), $(uname -m), load $(cut -d' ' -f1-3 /proc/loadavg); rounds: $rounds${*:+; talvek $*}; before: $before"
+if command -v taskset >/dev/null && [ "$cpus" -gt 2 ]; then pin=(taskset -c "${PIN:-0,1}"); fi
+echo "machine: $cpus cores (benchmark pinned to ${PIN:-0,1}), $(uname -m), load $(cut -d' ' -f1-3 /proc/loadavg); rounds: $rounds${*:+; talvek $*}; before: $before"
 "${pin[@]}" build-bench/talvek-bench --talvek build-bench/talvek --before "$prev/build/talvek" \
   --data "$data" --rounds "$rounds" ${args[@]+"${args[@]}"}
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -43,7 +43,7 @@ class HistoryReaderTest : public ::testing::Test {
     for (const std::string& name : known) areas_->Append(std::make_unique<AreaStat>(name));
     systems_ = std::make_unique<SystemTable>();
     exit_code_ = ExitCodeOf([&] {
-      DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_);
+      DataStream stream(fs_, console_, "/d/STATFILE.FIX", buffer_size_, window_size_);
       TableCounter tables(*areas_, *systems_, console_);
       if (links_) {
         ReadHistory(stream, HistoryCount(), {start, stop}, console_, tables, *links_);
@@ -92,6 +92,7 @@ class HistoryReaderTest : public ::testing::Test {
   std::string search_path_ = "/d/";
   std::string trailing_;
   size_t buffer_size_ = DataStream::kDefaultBufferSize;
+  size_t window_size_ = DataStream::kDefaultWindowSize;
   size_t cut_ = 0;  // bytes left off the end of the history
   std::unique_ptr<AreaTable> areas_;
   std::unique_ptr<SystemTable> systems_;
@@ -260,6 +261,51 @@ TEST_F(HistoryReaderTest, AnEntryAcrossTheEndOfALargeBufferIsReadWhole) {
     EXPECT_EQ(System(d)->traffic.exports.count, d == across[0] ? 2 : 1) << d;
   }
   EXPECT_EQ(systems_->Count(), across.size() + 1);  // and the origin
+}
+
+TEST_F(HistoryReaderTest, EntriesWhereMovingWindowsEndAreCountedOnceAndWhole) {
+  // Windows of twice the largest entry or a little more move on where the largest might no
+  // longer fit; entries of up to 65,535 destinations lie across those points and across the
+  // windows' ends, inside the interval and outside it. Counted as through the buffer.
+  std::vector<aw::HistoryEntry> entries;
+  uint32_t seed = 777;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  const char* systems[] = {"1:1/10", "1:1/11", "1:1/12", "2:2/1", "2:2/2"};
+  const char* areas[] = {"KNOWN", "OTHER", "UNKNOWN"};
+  size_t size = 0;
+  for (int i = 0; size < 6 * 1024 * 1024; ++i) {
+    const size_t count = i % 97 == 0 ? (i % 3 == 0 ? 0xFFFF : 20000 + next(45000)) : next(10);
+    std::vector<const char*> list;
+    for (size_t d = 0; d < count; ++d) list.push_back(systems[next(5)]);
+    entries.push_back(Entry(areas[next(3)],
+                            {1 + static_cast<int>(next(28)), 6, 1994 + static_cast<int>(next(3))},
+                            next(100000), systems[next(5)], list));
+    size += kEntrySize + count * kAddressSize;
+  }
+  const auto tables = [&] {
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < areas_->Count(); ++i) {
+      const AreaStat& a = areas_->At(i);
+      rows.push_back(a.Name + " " + std::to_string(a.FirstImport) + "-" +
+                     std::to_string(a.LastImport) + " " + ::testing::PrintToString(a.traffic));
+    }
+    for (size_t i = 0; i < systems_->Count(); ++i) {
+      rows.push_back(std::to_string(AddressKey(systems_->At(i)).SortKey()) + " " +
+                     ::testing::PrintToString(systems_->At(i).traffic));
+    }
+    return rows;
+  };
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995), {"KNOWN", "OTHER"}));
+  const std::vector<std::string> buffered = tables();
+  fs_.mappable = true;
+  window_size_ = 17 * DataStream::kWindowAlignment;
+  ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995), {"KNOWN", "OTHER"}));
+  EXPECT_EQ(tables(), buffered);
+  EXPECT_EQ(end_position_, static_cast<int64_t>(size));
+  EXPECT_GT(fs_.maps, static_cast<int>(size / window_size_) + 1);  // moved on, not read through
 }
 
 void HistoryReaderTest::ExpectTables(const std::map<std::string, SystemStat>& systems,

@@ -527,20 +527,23 @@ class HistoryScan {
 
 namespace history_scan_internal {
 
+inline constexpr size_t kLargestEntry = kEntrySize + size_t{0xFFFF} * kAddressSize;
+
 // Counts the entries from the i-th on that lie wholly in bytes[0, available), up to the
-// stop-th; the bytes that they took.
+// stop-th; the bytes that they took. Where the window moves on, counting stops where the
+// largest entry might no longer fit, to go on in the next window.
 template <typename Scan>
-size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i, int64_t stop) {
+size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i, int64_t stop,
+                  bool window_moves) {
   const uint8_t* e = bytes;
   const uint8_t* const end = bytes + available;
   // Before roomy, the largest entry fits: the usual entry needs no test of its size.
-  constexpr size_t kLargestEntry = kEntrySize + size_t{0xFFFF} * kAddressSize;
   const uint8_t* const roomy = available > kLargestEntry ? end - kLargestEntry : bytes;
   int64_t left = stop - i;  // one register, not the caller's variable and the stop
   auto lookups = scan.MakeLookups();
   for (; left > 0; --left) {
     if (e >= roomy) [[unlikely]] {
-      if (static_cast<size_t>(end - e) < kEntrySize ||
+      if (window_moves || static_cast<size_t>(end - e) < kEntrySize ||
           static_cast<size_t>(end - e) < kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize) {
         break;
       }
@@ -577,12 +580,15 @@ Accumulator ScanHistory(DataStream& stream, int64_t count, DayInterval interval,
     // The entries that lie wholly in the stream's buffer are counted where they are, in runs
     // that end where a progress line is due.
     size_t available = 0;
-    const uint8_t* bytes = stream.Buffered(available);
+    bool window_moves = false;
+    const uint8_t* bytes =
+        stream.BufferedAhead(history_scan_internal::kLargestEntry + 1, available, window_moves);
     size_t used = 0;
     while (i < count) {
       const int64_t stop =
           std::min(count, (i + kProgressEvery - 1) / kProgressEvery * kProgressEvery + 1);
-      used += history_scan_internal::CountWhole(scan, bytes + used, available - used, i, stop);
+      used += history_scan_internal::CountWhole(scan, bytes + used, available - used, i, stop,
+                                                window_moves);
       if (i < stop) break;  // the next entry runs past the buffer
       if ((i - 1) % kProgressEvery == 0) ShowHistoryProgress(console, i - 1, count);
     }

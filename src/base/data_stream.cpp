@@ -54,6 +54,21 @@ void DataStream::Error(int code, int info) {
   Fatal(console_, StreamErrorLine(code, info), {name_, reason}, kExitIoError);
 }
 
+const uint8_t* DataStream::BufferedAhead(size_t wanted, size_t& count, bool& moves) {
+  const uint8_t* bytes = Buffered(count);
+  // A window shorter than the others reached the end of the file when it was mapped.
+  const auto movable = [&] {
+    return window_ != nullptr && buffer_length_ == window_size_ && window_size_ / 2 >= wanted;
+  };
+  moves = movable();
+  if (moves && count < wanted) {
+    Fill();
+    bytes = Buffered(count);
+    moves = movable();
+  }
+  return bytes;
+}
+
 int64_t DataStream::Size() {
   if (size_ < 0) {
     const int error = file_->Size(size_);

@@ -33,7 +33,9 @@ class DataStream {
   // Where the platform can map files, the stream reads through windows of the file mapped
   // into memory instead of copying it into the buffer: the copy took a good part of reading
   // a history. Windows start at multiples of the alignment; 0 as window size maps nothing.
-  static constexpr size_t kDefaultWindowSize = 8 * 1024 * 1024;
+  // The window's pages count in the program's memory once they are read, or at once where
+  // the platform makes them present ahead of the reading.
+  static constexpr size_t kDefaultWindowSize = 4 * 1024 * 1024;
   static constexpr int64_t kWindowAlignment = 64 * 1024;
 
   DataStream(FileSystem& fs, Console& console, const std::string& name,
@@ -63,6 +65,11 @@ class DataStream {
     count = buffer_length_ - static_cast<size_t>(offset);
     return reinterpret_cast<const uint8_t*>(data_) + offset;
   }
+  // Like Buffered, for a reader that takes up to wanted bytes at a time where they are: where
+  // the stream reads through windows (of at least twice that) and fewer are left in this one
+  // while the file goes on after it, the window first moves on to the position. moves is set
+  // when the window ends before the file does and would move on so again.
+  const uint8_t* BufferedAhead(size_t wanted, size_t& count, bool& moves);
   int64_t Size();
   int64_t Position() const { return position_; }
   // The file as it was opened, for messages about it.

@@ -79,6 +79,74 @@ TEST_F(DataStreamTest, MappedWindowsGiveTheBytesThatReadsGive) {
   }
 }
 
+TEST_F(DataStreamTest, AWindowMovesOnWhereAReaderWantsMoreThanIsLeftInIt) {
+  constexpr size_t kWindow = 4 * DataStream::kWindowAlignment;
+  constexpr size_t kWanted = 100000;
+  constexpr int64_t kSize = 5 * kWindow + 1000;
+  std::string bytes;
+  for (int64_t i = 0; i < kSize; ++i) bytes += static_cast<char>(i % 249);
+  fs_.files["/F"] = bytes;
+  fs_.mappable = true;
+  DataStream stream(fs_, console_, "/F", 100, kWindow);
+  stream.View(1);
+  // In the order read: where, the bytes then given, whether the window would move on again,
+  // and the windows mapped so far.
+  const struct {
+    int64_t at;
+    size_t count;
+    bool moves;
+    int maps;
+  } steps[] = {
+      {10, kWindow - 10, true, 1},
+      {200000, kWindow - (200000 - 3 * 65536), true, 2},  // 62,144 left: the window moves
+      {200000 + 150000, kWindow - 150000 - 3392, true, 2},
+      {100, kWindow - 100, true, 3},     // backwards
+      {kSize - 50000, 50000, false, 4},  // the last window, shorter than the others
+      {kSize - 10, 10, false, 4},
+      {kSize, 0, false, 4},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.at);
+    stream.Seek(step.at);
+    size_t count = 0;
+    bool moves = false;
+    const uint8_t* p = stream.BufferedAhead(kWanted, count, moves);
+    EXPECT_EQ(count, step.count);
+    EXPECT_EQ(moves, step.moves);
+    EXPECT_EQ(fs_.maps, step.maps);
+    EXPECT_EQ(stream.Position(), step.at);
+    if (count > 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), count),
+                bytes.substr(static_cast<size_t>(step.at), count));
+    }
+  }
+  // Without windows, or with windows too small to move for the reader, what is buffered.
+  for (const bool mappable : {false, true}) {
+    fs_.mappable = mappable;
+    DataStream small(fs_, console_, "/F", 100, mappable ? 2 * kWanted - 1 : kWindow);
+    small.View(1);
+    size_t count = 0;
+    bool moves = true;
+    small.BufferedAhead(kWanted, count, moves);
+    EXPECT_EQ(count, mappable ? 2 * kWanted - 2 : 99u);
+    EXPECT_FALSE(moves);
+  }
+  // A file cut short since it was mapped: nothing at the position, and the read fails there.
+  fs_.mappable = true;
+  DataStream cut(fs_, console_, "/F", 100, kWindow);
+  cut.View(1);
+  fs_.files["/F"].resize(kWindow / 2);
+  cut.Seek(kWindow - 10);
+  size_t count = 1;
+  bool moves = true;
+  cut.BufferedAhead(kWanted, count, moves);
+  EXPECT_EQ(count, 0u);
+  EXPECT_FALSE(moves);
+  EXPECT_EQ(ExitCodeOf([&] { cut.View(1); }), kExitIoError);
+  EXPECT_EQ(console_.text(),
+            "Error in stream. Code: -3 Info: 0\ntalvek: /F: unexpected end of file\n");
+}
+
 TEST_F(DataStreamTest, FailuresEndTheProgramWithTheStreamErrorLine) {
   fs_.files["/F"] = std::string(100, 'x');
   char buffer[64];

@@ -7,13 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/data_stream.h"
@@ -260,10 +267,126 @@ std::optional<std::string> MatchEntry(const std::string& dir, const std::string&
   return prefix + *best;
 }
 
+// Faulting a window's pages in took about 7 % of a run on a large history, on the thread that
+// counts it, and the faults slowed the counting besides. A helper thread populates each
+// window from its start on while the stream reads it. A window is unmapped only when its
+// populating is over or left off, so that the helper never touches a range that may be
+// mapped anew; the stream unmaps it itself (on the helper, the old window's pages would still
+// count while the new one's came in, and memory would vary from run to run by up to a
+// window). Populating raises no SIGBUS: at a page that cannot be read (the file cut short, a
+// failed read) it stops, and the stream's own read of the page ends the program as it does
+// without the helper. Where the thread cannot be started, or the kernel cannot populate
+// (before Linux 5.14), pages come in as they are touched.
+class WindowPager {
+ public:
+  WindowPager() = default;
+  WindowPager(const WindowPager&) = delete;
+  WindowPager& operator=(const WindowPager&) = delete;
+  ~WindowPager() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void Populate(const char* begin, size_t length) {
+    if (!Start()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      windows_.push_back({begin, length});
+    }
+    wake_.notify_one();
+  }
+
+  // Leaves off the window's populating, and unmaps it once the helper is out of it.
+  void Unmap(const char* begin, size_t length) {
+    if (thread_.joinable()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      std::erase_if(windows_, [begin](const Window& w) { return w.begin == begin; });
+      if (populating_ == begin) left_off_ = true;
+      out_.wait(lock, [this, begin] { return populating_ != begin; });
+    }
+    ::munmap(const_cast<char*>(begin), length);
+  }
+
+ private:
+  struct Window {
+    const char* begin;
+    size_t length;
+  };
+  // Small steps, so that the stream, which starts in a new window at once, soon finds its
+  // pages present, and so that populating that is left off ends soon.
+  static constexpr size_t kStep = 256 * 1024;
+
+  bool Start() {
+    if (!thread_.joinable() && !failed_) {
+      try {
+        thread_ = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        failed_ = true;
+      }
+    }
+    return !failed_;
+  }
+
+  void Work() {
+    bool can_populate = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !windows_.empty(); });
+      if (stopping_) return;
+      const Window w = windows_.front();
+      windows_.pop_front();
+      populating_ = w.begin;
+      left_off_ = false;
+      char* const begin = const_cast<char*>(w.begin);
+      for (size_t at = 0; can_populate && at < w.length && !stopping_ && !left_off_; at += kStep) {
+        lock.unlock();
+        const bool populated = PopulateRange(begin + at, std::min(kStep, w.length - at));
+        const int error = errno;
+        lock.lock();
+        if (!populated) {
+          can_populate = error != EINVAL;  // EINVAL: a kernel without it
+          break;
+        }
+      }
+      populating_ = nullptr;
+      out_.notify_one();
+    }
+  }
+
+  static bool PopulateRange(char* begin, size_t length) {
+#ifdef MADV_POPULATE_READ
+    return ::madvise(begin, length, MADV_POPULATE_READ) == 0;
+#else
+    (void)begin;
+    (void)length;
+    errno = EINVAL;
+    return false;
+#endif
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // for the helper: a window, or the end
+  std::condition_variable out_;   // for the stream: the helper is out of a window
+  std::deque<Window> windows_;    // to populate, in the order mapped
+  const char* populating_ = nullptr;
+  bool left_off_ = false;  // the window being populated is being unmapped
+  bool stopping_ = false;
+  bool failed_ = false;  // the thread could not be started
+  std::thread thread_;
+};
+
 class PosixReadFile : public ReadFile {
  public:
   PosixReadFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  ~PosixReadFile() override { ::close(fd_); }
+  ~PosixReadFile() override {
+    pager_.reset();
+    ::close(fd_);
+  }
 
   int Size(int64_t& size) override { return FileSize(fd_, size); }
 
@@ -279,11 +402,13 @@ class PosixReadFile : public ReadFile {
                Traits().messages_to_stderr ? STDERR_FILENO : STDOUT_FILENO,
                FatalText(StreamErrorLine(kStreamReadError, 0), {name_, kEndOfFileReason}),
                FatalText(StreamErrorLine(kStreamAccessError, EIO), {name_, std::strerror(EIO)})};
+    if (!pager_) pager_ = std::make_unique<WindowPager>();
+    pager_->Populate(window->begin, count);
     return window->begin;
   }
   void Unmap(const char* view, size_t count) override {
     bus_error::Forget(view);
-    ::munmap(const_cast<char*>(view), count);
+    pager_->Unmap(view, count);
   }
 
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
@@ -302,7 +427,8 @@ class PosixReadFile : public ReadFile {
 
  private:
   int fd_;
-  std::string name_;  // as the program asked for it
+  std::string name_;                    // as the program asked for it
+  std::unique_ptr<WindowPager> pager_;  // made by the first window
 };
 
 // Waits until no other run holds the file; the lock goes with the last descriptor of the open

@@ -21,7 +21,9 @@
 #include "base/side_files.h"
 #include "base/target_traits.h"
 #include "platform/report_steps.h"
+#include "testing/exit_code.h"
 #include "testing/host_disk_test.h"
+#include "testing/string_console.h"
 #include "testing/temp_dir.h"
 
 namespace talvek {
@@ -539,17 +541,65 @@ TEST(PosixConsoleTest, AFailedWriteToStandardOutputIsReported) {
   EXPECT_EQ(code, 0);
 }
 
-// A child maps a file of three windows in dir, writes what before writes, and reads the byte at
-// read_at after another program has cut the file to cut_to: a page that is no longer there.
+// The windows of a file go to a helper thread, which populates them and unmaps those that the
+// stream has left: read through many of them, forwards, backwards and moving on, the stream
+// gives the file's bytes; a stream that fails ends the program with the helper joined (one
+// left running would end the tests).
+TEST_F(PosixFileSystemTest, ManyWindowsGiveTheFilesBytesAndAFailureEndsTheHelper) {
+  constexpr size_t kWindow = 2 * 65536;
+  std::string bytes;
+  for (size_t i = 0; i < 40 * 65536 + 123; ++i) bytes += static_cast<char>(i * 7 % 251);
+  dir_.Write("big", bytes);
+  StringConsole console;
+  const std::string name = dir_.File("big");
+  {
+    DataStream stream(*fs_, console, name, 4096, kWindow);
+    std::string got;
+    for (size_t at = 0; at < bytes.size(); at += 1000) {
+      const size_t n = std::min<size_t>(1000, bytes.size() - at);
+      got.append(reinterpret_cast<const char*>(stream.View(n)), n);
+    }
+    EXPECT_EQ(got, bytes);
+    stream.Seek(5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.View(100)), 100),
+              bytes.substr(5, 100));
+    got.clear();
+    stream.Seek(0);
+    for (;;) {
+      size_t count = 0;
+      bool moves = false;
+      const uint8_t* p = stream.BufferedAhead(65536, count, moves);
+      if (count == 0) break;
+      const size_t n = moves ? count / 2 : count;  // leaves some of each window behind
+      got.append(reinterpret_cast<const char*>(p), n);
+      stream.Seek(stream.Position() + static_cast<int64_t>(n));
+    }
+    EXPECT_EQ(got, bytes);
+  }
+  EXPECT_EQ(ExitCodeOf([&] {
+              DataStream stream(*fs_, console, name, 4096, kWindow);
+              stream.View(10);
+              stream.Seek(static_cast<int64_t>(bytes.size()) - 5);
+              stream.View(10);
+            }),
+            kExitIoError);
+  EXPECT_EQ(console.text(),
+            "Error in stream. Code: -3 Info: 0\ntalvek: " + name + ": unexpected end of file\n");
+}
+
+// A child maps a file of three windows in dir (or of one window as large as the file), writes
+// what before writes, and reads the byte at read_at after another program has cut the file to
+// cut_to: a page that is no longer there.
 int ReadACutFileInChild(const TempDir& dir, off_t cut_to, int64_t read_at,
-                        const std::function<void(Console&)>& before, std::string& output) {
-  dir.Write("big", std::string(3 * 65536, 'x'));
+                        const std::function<void(Console&)>& before, std::string& output,
+                        size_t window = 2 * 65536) {
+  dir.Write("big", std::string(std::max<size_t>(3 * 65536, window), 'x'));
   return RunInChild(
       [&] {
         auto host = MakeHostPlatform(0, nullptr);
         Console& console = host->platform().console;
         before(console);
-        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, 2 * 65536);
+        DataStream stream(host->platform().fs, console, dir.File("big"), 4096, window);
         stream.View(10);
         ::truncate(dir.File("big").c_str(), cut_to);
         stream.Seek(read_at);
@@ -561,11 +611,16 @@ int ReadACutFileInChild(const TempDir& dir, off_t cut_to, int64_t read_at,
 
 TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead) {
   // Where the file is cut, and which byte of the window is then read: the first byte past the
-  // new end is already past it.
+  // new end is already past it. In a window of 32 MiB, the helper thread is still populating
+  // it when the file is cut.
   const struct {
     off_t cut_to;
     int64_t read_at;
-  } cases[] = {{4096, 70000}, {65536, 65536}, {65536, 131071}};
+    size_t window;
+  } cases[] = {{4096, 70000, 2 * 65536},
+               {65536, 65536, 2 * 65536},
+               {65536, 131071, 2 * 65536},
+               {65536, 30 << 20, 32 << 20}};
   for (const auto& c : cases) {
     for (const char* target : {"DOS", "Linux"}) {
       SCOPED_TRACE(testing::Message()
@@ -575,7 +630,7 @@ TEST(PosixMappedFileTest, AFileCutShortUnderItsWindowEndsTheProgramAsAFailedRead
       std::string output;
       const int code = ReadACutFileInChild(
           dir, c.cut_to, c.read_at,
-          [](Console& console) { console.Message("Read history info 0%\r"); }, output);
+          [](Console& console) { console.Message("Read history info 0%\r"); }, output, c.window);
       EXPECT_EQ(code, kExitIoError);
       // The DOS programs write every line on standard output; elsewhere the file follows.
       EXPECT_EQ(output, Traits().target == Target::kDos

@@ -18,11 +18,16 @@ class MemoryReadFile : public ReadFile {
     size = static_cast<int64_t>(bytes_.size());
     return 0;
   }
+  // A copy of its own, so that a view used after its unmapping is caught by the address
+  // sanitizer.
   const char* Map(int64_t offset, size_t count) override {
     if (!fs_.mappable || offset + count > bytes_.size()) return nullptr;
     ++fs_.maps;
-    return bytes_.data() + offset;
+    char* view = new char[count];
+    bytes_.copy(view, count, static_cast<size_t>(offset));
+    return view;
   }
+  void Unmap(const char* view, size_t /*count*/) override { delete[] view; }
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
     got = 0;
     if (fs_.read_error_at >= 0 && offset + static_cast<int64_t>(count) > fs_.read_error_at) {
