@@ -31,12 +31,8 @@ class PairTraffic {
 
   PairTraffic() : slots_(size_t{1} << kInitialBits) {}
 
-  // Traffic of a system (its serial) in an echo.
-  struct Addition {
-    uint32_t system = 0;
-    LinkAreaId area = 0;
-    Traffic traffic;
-  };
+  // Traffic of a system in an echo, to be added to their pair's.
+  using Addition = Record;
 
   // The pair's traffic, with traffic added; it stays in place.
   Traffic& Add(uint32_t system, LinkAreaId area, const Traffic& traffic) {

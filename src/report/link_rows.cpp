@@ -1,7 +1,6 @@
 #include "report/link_rows.h"
 
 #include <algorithm>
-#include <tuple>
 #include <unordered_map>
 
 #include "allfix/system_table.h"
@@ -10,8 +9,8 @@
 namespace talvek {
 namespace {
 
-// The records and systems are read in an order of their own, far apart in memory: each is
-// asked for this many reads ahead, so that the reads wait for the memory side by side.
+// The records are read in an order of their own, far apart in memory: each is asked for this
+// many reads ahead, so that the reads wait for the memory side by side.
 constexpr size_t kReadAhead = 16;
 
 }  // namespace
