@@ -3,9 +3,14 @@
 #ifndef TALVEK_REPORT_DOCUMENT_SINK_H_
 #define TALVEK_REPORT_DOCUMENT_SINK_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace talvek {
+
+// About the size of each piece: large enough that the writes are few, small enough to stay in
+// the cache.
+inline constexpr size_t kDocumentPieceSize = 256 * 1024;
 
 class DocumentSink {
  public:

@@ -17,8 +17,8 @@ namespace talvek {
 class JsonText {
  public:
   JsonText() = default;
-  // Pieces of about kPieceSize go to the sink, each ending between two rows or other values,
-  // the last one by FinishLine.
+  // Pieces of about kDocumentPieceSize go to the sink, each ending between two rows or other
+  // values, the last one by FinishLine.
   explicit JsonText(DocumentSink& sink) : sink_(&sink) {}
 
   void BeginObject() { Open('{'); }
@@ -59,11 +59,10 @@ class JsonText {
  private:
   // The longest value but a string: a sign and 19 digits, or "null".
   static constexpr size_t kNumberRoom = 24;
-  static constexpr size_t kPieceSize = 256 * 1024;
 
   // Between two values: the text so far goes to the sink once it is a piece.
   void PassWhole() {
-    if (sink_ != nullptr && size_ >= kPieceSize) [[unlikely]]
+    if (sink_ != nullptr && size_ >= kDocumentPieceSize) [[unlikely]]
       Pass();
   }
   void Pass();

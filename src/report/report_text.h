@@ -14,27 +14,26 @@ namespace talvek {
 class ReportText {
  public:
   ReportText() = default;
-  // Pieces of about kPieceSize go to the sink, the last one by Finish.
-  explicit ReportText(DocumentSink& sink) : sink_(&sink) { text_.reserve(kPieceSize + kLineRoom); }
+  // Pieces of about kDocumentPieceSize go to the sink, the last one by Finish.
+  explicit ReportText(DocumentSink& sink) : sink_(&sink) {
+    text_.reserve(kDocumentPieceSize + kLineRoom);
+  }
 
   void WriteLine(std::string_view line = {}) {
     text_.append(line.data(), line.size());
     text_.append("\r\n", 2);
-    if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
-      Pass();
+    PassWhole();
   }
   // A line that ends in its carriage return and line feed already.
   void WriteEndedLine(std::string_view line) {
     text_.append(line.data(), line.size());
-    if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
-      Pass();
+    PassWhole();
   }
   // A line of length blanks and its line end, whose characters the caller then writes where
   // they go; the pointer holds until the next write.
   char* BlankLine(size_t length) {
     // Passed before, not after: the caller has yet to write the line.
-    if (sink_ != nullptr && text_.size() >= kPieceSize) [[unlikely]]
-      Pass();
+    PassWhole();
     const size_t at = text_.size();
     text_.append(length, ' ');
     text_.append("\r\n", 2);
@@ -49,9 +48,13 @@ class ReportText {
   }
 
  private:
-  // Large enough that the writes are few, small enough to stay in the cache.
-  static constexpr size_t kPieceSize = 256 * 1024;
   static constexpr size_t kLineRoom = 256;  // a line beyond the piece, most often
+
+  // Between two lines: the text so far goes to the sink once it is a piece.
+  void PassWhole() {
+    if (sink_ != nullptr && text_.size() >= kDocumentPieceSize) [[unlikely]]
+      Pass();
+  }
 
   void Pass() {
     sink_->Write(text_);
