@@ -11,7 +11,8 @@
 //   Systems FindSystems();                           lookups share until a system is added:
 //     Destination* Systems::Find(uint64_t address) const;   null while the system is unknown
 //     Destination& Systems::Entry(uint64_t address);        added when unknown
-//   void Import(Area& area, Destination& from, const Traffic& file);
+//   void Import(Area& area, Destination& from, const Traffic& file);   one file:
+//                                                    Traffic::OfFile of its size
 //   void Export(Destination& to, Area& area, const Traffic& files);
 //   void Finish(Area& area, DayNumber first, DayNumber last, const Flow& flow);
 //

@@ -47,4 +47,75 @@ void PairTraffic::Grow() {
   }
 }
 
+void ImportCounter::Flush(LinkAreaId area, Kept& kept, size_t place) {
+  const Kept::Pending& p = kept.pending[place];
+  if (p.count == 0) return;
+  pairs_.Add(kept.origins[place], area, {p.count, p.kilobytes, static_cast<int64_t>(p.bytes)});
+  kept.pending[place] = {};
+}
+
+// A system that the echo does not keep takes an empty place; or, once it sends two files in a
+// row of those of the systems not kept, the place of the kept one with the fewest files
+// pending: a link that sends one file now and then does not stay. Until then its files wait.
+void ImportCounter::AddOther(LinkAreaId area, Kept& kept, uint32_t system, const Traffic& file) {
+  size_t place = 0;
+  for (size_t i = 1; i < Kept::kPlaces; ++i) {
+    if (kept.pending[i].count < kept.pending[place].count) place = i;
+  }
+  if (kept.origins[place] != Kept::kNone && kept.candidate != system) {
+    kept.candidate = system;
+    later_.push_back({system, area, file});
+    if (later_.size() == kLater) {
+      pairs_.AddAll(later_);
+      later_.clear();
+    }
+    return;
+  }
+  kept.candidate = Kept::kNone;
+  Flush(area, kept, place);
+  kept.origins[place] = system;
+  Pend(area, kept, place, file);
+}
+
+void ImportCounter::Close() {
+  for (LinkAreaId area = 0; area < kept_.size(); ++area) {
+    for (size_t place = 0; place < Kept::kPlaces; ++place) Flush(area, kept_[area], place);
+  }
+  kept_ = {};
+  pairs_.AddAll(later_);
+  later_ = {};
+  pairs_.DropIndex();
+}
+
+LinkTable::LinkTable() {
+  for (Batch& batch : batches_) {
+    batch.imports.reserve(kBatchImports);
+    batch.exports.reserve(kBatchExports);
+  }
+}
+
+void LinkTable::HandOver() {
+  Batch& batch = batches_[filling_];
+  counting_.Run([this, &batch] { Count(batch); });
+  // Run waited for the job before, which emptied the other batch.
+  filling_ ^= 1;
+}
+
+void LinkTable::Count(Batch& batch) {
+  for (const ImportEntry& e : batch.imports) {
+    imports_.Add(e.system, e.area, Traffic::OfFile(e.size));
+  }
+  exports_.AddAll(batch.exports);
+  batch.imports.clear();
+  batch.exports.clear();
+}
+
+void LinkTable::Close() {
+  HandOver();
+  counting_.Wait();
+  for (Batch& batch : batches_) batch = {};
+  imports_.Close();
+  exports_.DropIndex();
+}
+
 }  // namespace talvek

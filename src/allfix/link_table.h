@@ -13,6 +13,7 @@
 #include "allfix/hash_index.h"
 #include "allfix/system_stat.h"
 #include "allfix/traffic.h"
+#include "base/work_thread.h"
 
 namespace talvek {
 
@@ -77,8 +78,77 @@ class PairTraffic {
   size_t count_ = 0;
 };
 
+// The imports of each echo, by the systems that send them. A hub's echo takes most of its
+// files from the same few links, so an echo keeps the files of the systems that sent it most
+// beside their serials, in one cache line, and hands them to the pairs now and then: a file
+// from one of them touches that line and no pair.
+class ImportCounter {
+ public:
+  // A file that the system sent us in the echo.
+  void Add(uint32_t system, LinkAreaId area, const Traffic& file) {
+    if (area >= kept_.size()) [[unlikely]]
+      kept_.resize(area + size_t{1});
+    Kept& kept = kept_[area];
+    // Which kept system it is, without a branch per place: a hub's files come from its kept
+    // links in no order that a branch could predict. The place is 0 unless another matches,
+    // and one test tells a kept system.
+    size_t place = 0;
+    for (size_t i = 1; i < Kept::kPlaces; ++i) place |= (kept.origins[i] == system) * i;
+    if (kept.origins[place] == system) [[likely]] {
+      Pend(area, kept, place, file);
+      return;
+    }
+    AddOther(area, kept, system, file);
+  }
+  // Hands everything over to the pairs, which take no more files from then on.
+  void Close();
+
+  const PairTraffic& Pairs() const { return pairs_; }
+
+ private:
+  struct alignas(64) Kept {
+    static constexpr size_t kPlaces = 3;
+    static constexpr uint32_t kNone = UINT32_MAX;  // no system kept there
+    // A kept system's files not handed to the pairs yet, in fields that fit with the serials
+    // in the line.
+    struct Pending {
+      uint64_t bytes = 0;
+      uint32_t kilobytes = 0;
+      uint32_t count = 0;
+    };
+    static constexpr uint32_t kMostPending = 1023;
+    uint32_t origins[kPlaces] = {kNone, kNone, kNone};  // the systems' serials
+    uint32_t candidate = kNone;                         // the last system that it did not keep
+    Pending pending[kPlaces];
+  };
+  static constexpr size_t kLater = 4096;  // 128 KiB
+
+  // A file to the kept system's pending ones, which are handed over at kMostPending: their
+  // kilobytes then fit their field, since a file has less than 2^22.
+  void Pend(LinkAreaId area, Kept& kept, size_t place, const Traffic& file) {
+    Kept::Pending& p = kept.pending[place];
+    p.bytes += static_cast<uint64_t>(file.bytes);
+    p.kilobytes += static_cast<uint32_t>(file.kilobytes);
+    if (++p.count == Kept::kMostPending) [[unlikely]]
+      Flush(area, kept, place);
+  }
+  void Flush(LinkAreaId area, Kept& kept, size_t place);
+  void AddOther(LinkAreaId area, Kept& kept, uint32_t system, const Traffic& file);
+
+  std::vector<Kept> kept_;  // by echo
+  // The files of systems that an echo does not keep: the pairs of a hub's echoes and the
+  // systems that send them a file now and then are many, and far apart in memory; found
+  // together, their lookups overlap.
+  std::vector<PairTraffic::Addition> later_;
+  PairTraffic pairs_;
+};
+
+// The counting of the pairs goes on beside the scan, on a thread of the table's own: the scan
+// hands it each system's traffic in each echo a batch at a time.
 class LinkTable {
  public:
+  LinkTable();
+
   // The echo's id, the same for every call with it; it must outlive the table.
   LinkAreaId AddArea(const AreaStat& area) {
     areas_.push_back(&area);
@@ -87,41 +157,51 @@ class LinkTable {
   const AreaStat& Area(LinkAreaId id) const { return *areas_[id]; }
   size_t AreaCount() const { return areas_.size(); }
 
-  Traffic& Import(const SystemStat& from, LinkAreaId area, const Traffic& file) {
-    return imports_.Add(from.serial, area, file);
-  }
-  // An import that can wait: the pairs of a hub's echoes and the systems that send them a file
-  // now and then are many, and far apart in memory; found together, their lookups overlap.
-  void ImportLater(const SystemStat& from, LinkAreaId area, const Traffic& file) {
-    later_.push_back({from.serial, area, file});
-    if (later_.size() == kLater) ImportWaiting();
+  // One file, Traffic::OfFile of its size, that the system sent us in the echo.
+  void Import(const SystemStat& from, LinkAreaId area, const Traffic& file) {
+    Batch& batch = batches_[filling_];
+    batch.imports.push_back({from.serial, area, static_cast<uint32_t>(file.bytes)});
+    if (batch.imports.size() == kBatchImports) [[unlikely]]
+      HandOver();
   }
   void Export(const SystemStat& to, LinkAreaId area, const Traffic& files) {
-    exports_.Add(to.serial, area, files);
+    Batch& batch = batches_[filling_];
+    batch.exports.push_back({to.serial, area, files});
+    if (batch.exports.size() == kBatchExports) [[unlikely]]
+      HandOver();
   }
-  // The counting is over: what waits is counted, and no pair is added from now on.
-  void Close() {
-    ImportWaiting();
-    later_ = {};
-    imports_.DropIndex();
-    exports_.DropIndex();
-  }
+  // The counting is over: what waits is counted, and no pair is added from now on. Throws what
+  // the counting threw.
+  void Close();
 
-  const PairTraffic& Imports() const { return imports_; }
+  // After Close.
+  const PairTraffic& Imports() const { return imports_.Pairs(); }
   const PairTraffic& Exports() const { return exports_; }
 
  private:
-  static constexpr size_t kLater = 4096;  // 128 KiB
+  struct ImportEntry {
+    uint32_t system;
+    LinkAreaId area;
+    uint32_t size;
+  };
+  struct Batch {
+    std::vector<ImportEntry> imports;
+    std::vector<PairTraffic::Addition> exports;
+  };
+  static constexpr size_t kBatchImports = 16384;  // 192 KiB
+  static constexpr size_t kBatchExports = 4096;   // 128 KiB
 
-  void ImportWaiting() {
-    imports_.AddAll(later_);
-    later_.clear();
-  }
+  // The filling batch to the thread, once it is done with the other, which is filled next.
+  void HandOver();
+  void Count(Batch& batch);
 
   std::vector<const AreaStat*> areas_;  // by id
-  std::vector<PairTraffic::Addition> later_;
-  PairTraffic imports_;
+  Batch batches_[2];
+  size_t filling_ = 0;
+  // The thread's, until Close.
+  ImportCounter imports_;
   PairTraffic exports_;
+  WorkThread counting_;  // last: it ends before what it counts into
 };
 
 }  // namespace talvek

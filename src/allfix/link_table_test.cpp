@@ -30,7 +30,7 @@ Sums SumsOf(const LinkTable& links) {
   return sums;
 }
 
-TEST(LinkTableTest, ImportsThatWaitAddUpWithTheOthersAndKeptPairsStayInPlace) {
+TEST(LinkTableTest, EveryFileAddsUpWhetherItsSystemIsKeptWaitsOrTakesAPlace) {
   SystemTable systems;
   for (uint64_t s = 0; s < 300; ++s) systems.Entry(s << 16 | 2);
   std::vector<std::unique_ptr<AreaStat>> areas;
@@ -42,38 +42,34 @@ TEST(LinkTableTest, ImportsThatWaitAddUpWithTheOthersAndKeptPairsStayInPlace) {
     EXPECT_EQ(&links.Area(ids.back()), areas.back().get());
   }
   Sums want;
-  // A pair kept by pointer, as an echo keeps its busiest links, while the table grows.
-  const SystemStat& kept_system = systems.At(7);
-  Traffic& kept = links.Import(kept_system, ids[3], {});
-  want[{false, kept_system.serial, ids[3]}] = {};
   uint64_t seed = 12345;
   const auto next = [&seed](uint64_t below) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     return (seed >> 33) % below;
   };
-  // Enough imports that wait to fill their batch several times over.
-  for (int i = 0; i < 30000; ++i) {
-    const SystemStat& system = systems.At(next(systems.Count()));
+  // Enough files to fill the batches, and the ones that wait, several times over: each echo
+  // has links that send it most files, in no order, some that take a place now and then, and
+  // many that send it one file.
+  for (int i = 0; i < 200000; ++i) {
     const LinkAreaId area = ids[next(ids.size())];
+    const uint64_t roll = next(20);
+    const SystemStat& system = systems.At(roll < 12   ? area % 4
+                                          : roll < 15 ? 10 + next(5)
+                                                      : next(systems.Count()));
     const Traffic file = Traffic::OfFile(static_cast<uint32_t>(next(5000000)));
-    switch (next(4)) {
-      case 0:
-        links.Import(system, area, file);
-        want[{false, system.serial, area}] += file;
-        break;
-      case 1:
-        links.Export(system, area, file.Times(2));
-        want[{true, system.serial, area}] += file.Times(2);
-        break;
-      case 2:
-        kept += file;
-        want[{false, kept_system.serial, ids[3]}] += file;
-        break;
-      default:
-        links.ImportLater(system, area, file);
-        want[{false, system.serial, area}] += file;
-        break;
+    if (next(3) == 0) {
+      links.Export(system, area, file.Times(2));
+      want[{true, system.serial, area}] += file.Times(2);
+    } else {
+      links.Import(system, area, file);
+      want[{false, system.serial, area}] += file;
     }
+  }
+  // The largest files from one link, more than an echo holds before it hands them over.
+  for (int i = 0; i < 3000; ++i) {
+    const Traffic file = Traffic::OfFile(UINT32_MAX);
+    links.Import(systems.At(299), ids[5], file);
+    want[{false, systems.At(299).serial, ids[5]}] += file;
   }
   links.Close();
   EXPECT_EQ(SumsOf(links), want);
