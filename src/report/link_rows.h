@@ -17,12 +17,13 @@
 
 namespace talvek {
 
-// A pair's records by their index in the table's imports and exports; kNone where it has no
-// such side.
+// A pair's records by their index in the table's imports and exports, kNone where it has no
+// such side, and its echo.
 struct LinkRow {
   static constexpr uint32_t kNone = UINT32_MAX;
   uint32_t import = kNone;
   uint32_t exported = kNone;
+  uint32_t area = 0;  // the echo's place in the area table
 };
 
 struct LinkBlock {
@@ -53,6 +54,7 @@ class LinkRows {
   void ReadAhead(size_t row) const;
 
   const LinkTable* links_;
+  std::vector<std::string_view> names_;  // of the echoes, by their place
 };
 
 }  // namespace talvek
