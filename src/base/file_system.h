@@ -35,6 +35,13 @@ class ReportFile {
   // Writes all of the text at the end of the file. In a file opened for appending, Write and
   // Truncate also work after Close, so that a failed close can be undone.
   virtual int Write(std::string_view text) = 0;
+  // The same for a text that the file may take: text comes back empty, perhaps with another's
+  // room, and the write may go on after the call. Its failure then shows at a later call.
+  virtual int Pass(std::string& text) {
+    const int error = Write(text);
+    text.clear();
+    return error;
+  }
   virtual int Truncate(int64_t length) = 0;
   // Ends the writing; a replacement takes the place of the former file only here.
   virtual int Close() = 0;

@@ -86,6 +86,9 @@ class FileSink : public DocumentSink {
   void Write(std::string_view piece) override {
     if (const int error = file_.Write(piece)) CannotWrite(fs_, console_, name_, error);
   }
+  void Pass(std::string& piece) override {
+    if (const int error = file_.Pass(piece)) CannotWrite(fs_, console_, name_, error);
+  }
 
  private:
   FileSystem& fs_;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/data_stream.h"
@@ -28,6 +29,7 @@
 #include "base/program_exit.h"
 #include "base/side_files.h"
 #include "base/target_traits.h"
+#include "base/work_thread.h"
 #include "platform/dos_paths.h"
 #include "platform/report_steps.h"
 
@@ -848,6 +850,7 @@ class PosixReplacement : public ReportFile {
     place_.name = place.name;
   }
   ~PosixReplacement() override {
+    EndWrites();
     if (fd_ >= 0) {
       ::close(fd_);
       ::unlinkat(place_.dir, temp_.c_str(), 0);
@@ -857,16 +860,36 @@ class PosixReplacement : public ReportFile {
   }
 
   bool IsRegular() const override { return true; }
-  int Size(int64_t& size) override { return FileSize(fd_, size); }
+  int Size(int64_t& size) override {
+    if (const int error = EndWrites()) return error;
+    return FileSize(fd_, size);
+  }
   int ReadAt(int64_t offset, char* buffer, size_t count, size_t& got) override {
+    if (const int error = EndWrites()) return error;
     return ReadOnce(fd_, offset, buffer, count, got);
   }
-  int Write(std::string_view text) override { return WriteText(fd_, text); }
-  int Truncate(int64_t length) override { return Cut(fd_, length); }
+  int Write(std::string_view text) override {
+    if (const int error = EndWrites()) return error;
+    return WriteText(fd_, text);
+  }
+  // The text is written on the helper, which gives back the one it wrote before; a failed
+  // write shows at a later call.
+  int Pass(std::string& text) override {
+    const int error = EndWrites();
+    std::swap(text, writing_);
+    text.clear();
+    writer_.Run([this] { error_ = WriteOut(writing_); });
+    return error;
+  }
+  int Truncate(int64_t length) override {
+    if (const int error = EndWrites()) return error;
+    return Cut(fd_, length);
+  }
 
   int Close() override {
     if (fd_ < 0) return 0;
-    int error = lock_ < 0 ? EBADF : 0;
+    int error = EndWrites();
+    if (error == 0 && lock_ < 0) error = EBADF;
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
     if (error == 0) Step(ReportStep::kTemporaryWritten);
@@ -885,12 +908,42 @@ class PosixReplacement : public ReportFile {
   std::vector<Mend> Mends() const override { return mends_; }
 
  private:
+  // ext4 writes a file out before it is renamed over another (so that a crash leaves the old
+  // file or the whole new one): for a report of 11 MB, 6 to 12 ms of the run. A helper writes
+  // each piece and starts writing it out to the disk while the next is composed, and the
+  // rename then finds little left to do. The start is only a hint: the errors that count are
+  // the write's, and the close's.
+  int WriteOut(const std::string& piece) {
+    if (failed_) return 0;  // shown already
+    int error = 0;
+    if (!WriteAll(fd_, piece.data(), piece.size(), error)) {
+      failed_ = true;
+      return error;
+    }
+    static_cast<void>(
+        ::sync_file_range(fd_, written_, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE));
+    written_ += static_cast<off_t>(piece.size());
+    return 0;
+  }
+  // The writes' first failure not shown yet, once they are over; before fd_ is closed too,
+  // which a write might otherwise find reused.
+  int EndWrites() {
+    writer_.Wait();
+    return std::exchange(error_, 0);
+  }
+
   int fd_;
   int lock_;  // the same open file, so that the lock outlasts fd_ until the rename
   std::string temp_;
   Place place_;
   int former_;  // the file replaced, locked; -1 when there was none
   std::vector<Mend> mends_;
+  std::string writing_;  // the helper's while it writes
+  int error_ = 0;
+  // The helper's alone.
+  bool failed_ = false;
+  off_t written_ = 0;
+  WorkThread writer_;  // last
 };
 
 class PosixFileSystem : public FileSystem {

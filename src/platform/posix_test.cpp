@@ -438,6 +438,41 @@ TEST_F(PosixFileSystemTest, APublishedFileIsReadableByAllAndAFailedOneLeavesNoth
             1);
 }
 
+// Pieces passed to a replacement are written beside the caller, in order, and one that
+// cannot be written fails a later call; the former file then stays as it was.
+TEST_F(PosixFileSystemTest, PiecesPassedToAReplacementLandInOrderOrNotAtAll) {
+  const std::string former = "former\n";
+  for (const bool fits : {true, false}) {
+    SCOPED_TRACE(fits ? "fits" : "cut short");
+    dir_.Write("report.txt", former);
+    std::string output;
+    const int code = RunInChild(
+        [&] {
+          ::signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{fits ? RLIM_INFINITY : 25000, fits ? RLIM_INFINITY : 25000};
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+          int error = 0;
+          auto file = fs_->Replace(dir_.File("report.txt"), error);
+          if (file == nullptr) ::_exit(100);
+          int failed = 0;
+          for (char c = 'a'; c <= 'h' && failed == 0; ++c) {
+            std::string piece(10000, c);
+            failed = file->Pass(piece);
+            if (!piece.empty()) ::_exit(101);  // comes back empty
+          }
+          if (failed == 0) failed = file->Close();
+          file.reset();  // as the run ends, unclosed
+          ::_exit(failed);
+        },
+        output);
+    std::string whole;
+    for (char c = 'a'; c <= 'h'; ++c) whole += std::string(10000, c);
+    EXPECT_EQ(code, fits ? 0 : EFBIG) << output;
+    EXPECT_EQ(dir_.Read("report.txt"), fits ? whole : former);
+    EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"report.txt"});
+  }
+}
+
 TEST(PosixConsoleTest, BothStreamsLeaveInTheOrderWritten) {
   std::string output;
   RunInChild(

@@ -4,6 +4,7 @@
 #define TALVEK_REPORT_DOCUMENT_SINK_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace talvek {
@@ -17,6 +18,12 @@ class DocumentSink {
   virtual ~DocumentSink() = default;
   // May end the program (a failed write), and then nothing follows.
   virtual void Write(std::string_view piece) = 0;
+  // The same for a piece that the sink may take: it comes back empty, perhaps with another's
+  // room.
+  virtual void Pass(std::string& piece) {
+    Write(piece);
+    piece.clear();
+  }
 };
 
 }  // namespace talvek

@@ -57,8 +57,8 @@ class ReportText {
   }
 
   void Pass() {
-    sink_->Write(text_);
-    text_.clear();
+    sink_->Pass(text_);
+    text_.reserve(kDocumentPieceSize + kLineRoom);
   }
 
   DocumentSink* sink_ = nullptr;
