@@ -12,13 +12,13 @@ namespace {
 
 TEST(WorkThreadTest, JobsRunInTurnEachAfterWhatTheCallerDidBeforeIt) {
   std::vector<int> done;
-  int handed = 0;
+  std::vector<int> handed(200, -1);
   {
     WorkThread thread;
     for (int i = 0; i < 200; ++i) {
-      handed = i;
       // What the caller wrote before handing the job over is there for it; the order is kept.
-      thread.Run([&done, &handed, i] { done.push_back(handed == i || handed == i + 1 ? i : -1); });
+      handed[i] = 7 * i;
+      thread.Run([&done, &handed, i] { done.push_back(handed[i] == 7 * i ? i : -1); });
     }
     thread.Wait();
     EXPECT_EQ(done.size(), 200u);
