@@ -15,7 +15,7 @@ Traffic& PairTraffic::AddNew(size_t slot, uint32_t system, LinkAreaId area,
   return record.traffic;
 }
 
-void PairTraffic::AddAll(const std::vector<Addition>& additions) {
+void PairTraffic::AddAll(std::span<const Addition> additions) {
   // The slot of an addition further on, then, once it is there, its record (of the pair that
   // is found at once, the usual case).
   constexpr size_t kSlotAhead = 16;
@@ -88,32 +88,43 @@ void ImportCounter::Close() {
 }
 
 LinkTable::LinkTable() {
-  for (Batch& batch : batches_) {
-    batch.imports.reserve(kBatchImports);
-    batch.exports.reserve(kBatchExports);
-  }
+  Fill(batches_[filling_]);
+}
+
+void LinkTable::Fill(Batch& batch) {
+  next_import_ = batch.imports.get();
+  imports_end_ = next_import_ + kBatchImports;
+  next_export_ = batch.exports.get();
+  exports_end_ = next_export_ + kBatchExports;
 }
 
 void LinkTable::HandOver() {
   Batch& batch = batches_[filling_];
+  batch.import_count = static_cast<size_t>(next_import_ - batch.imports.get());
+  batch.export_count = static_cast<size_t>(next_export_ - batch.exports.get());
   counting_.Run([this, &batch] { Count(batch); });
-  // Run waited for the job before, which emptied the other batch.
+  // Run waited for the job before, which was done with the other batch.
   filling_ ^= 1;
+  Fill(batches_[filling_]);
 }
 
 void LinkTable::Count(Batch& batch) {
-  for (const ImportEntry& e : batch.imports) {
+  for (size_t k = 0; k < batch.import_count; ++k) {
+    const ImportEntry& e = batch.imports[k];
     imports_.Add(e.system, e.area, Traffic::OfFile(e.size));
   }
-  exports_.AddAll(batch.exports);
-  batch.imports.clear();
-  batch.exports.clear();
+  exports_.AddAll({batch.exports.get(), batch.export_count});
 }
 
 void LinkTable::Close() {
   HandOver();
   counting_.Wait();
-  for (Batch& batch : batches_) batch = {};
+  for (Batch& batch : batches_) {
+    batch.imports.reset();
+    batch.exports.reset();
+  }
+  next_import_ = imports_end_ = nullptr;
+  next_export_ = exports_end_ = nullptr;
   imports_.Close();
   exports_.DropIndex();
 }

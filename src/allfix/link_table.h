@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "allfix/area_stat.h"
@@ -48,7 +49,7 @@ class PairTraffic {
     }
   }
   // Each in turn, their slots and records asked for a few additions ahead.
-  void AddAll(const std::vector<Addition>& additions);
+  void AddAll(std::span<const Addition> additions);
   // Gives back the index's memory once every pair is in: Add must not follow.
   void DropIndex() { slots_ = {}; }
 
@@ -159,15 +160,13 @@ class LinkTable {
 
   // One file, Traffic::OfFile of its size, that the system sent us in the echo.
   void Import(const SystemStat& from, LinkAreaId area, const Traffic& file) {
-    Batch& batch = batches_[filling_];
-    batch.imports.push_back({from.serial, area, static_cast<uint32_t>(file.bytes)});
-    if (batch.imports.size() == kBatchImports) [[unlikely]]
+    *next_import_++ = {from.serial, area, static_cast<uint32_t>(file.bytes)};
+    if (next_import_ == imports_end_) [[unlikely]]
       HandOver();
   }
   void Export(const SystemStat& to, LinkAreaId area, const Traffic& files) {
-    Batch& batch = batches_[filling_];
-    batch.exports.push_back({to.serial, area, files});
-    if (batch.exports.size() == kBatchExports) [[unlikely]]
+    *next_export_++ = {to.serial, area, files};
+    if (next_export_ == exports_end_) [[unlikely]]
       HandOver();
   }
   // The counting is over: what waits is counted, and no pair is added from now on. Throws what
@@ -184,20 +183,31 @@ class LinkTable {
     LinkAreaId area;
     uint32_t size;
   };
-  struct Batch {
-    std::vector<ImportEntry> imports;
-    std::vector<PairTraffic::Addition> exports;
-  };
   static constexpr size_t kBatchImports = 16384;  // 192 KiB
   static constexpr size_t kBatchExports = 4096;   // 128 KiB
+  // Their memory is taken as it is filled: a hub's exports are few.
+  struct Batch {
+    std::unique_ptr<ImportEntry[]> imports =
+        std::make_unique_for_overwrite<ImportEntry[]>(kBatchImports);
+    std::unique_ptr<PairTraffic::Addition[]> exports =
+        std::make_unique_for_overwrite<PairTraffic::Addition[]>(kBatchExports);
+    size_t import_count = 0;
+    size_t export_count = 0;
+  };
 
   // The filling batch to the thread, once it is done with the other, which is filled next.
   void HandOver();
+  void Fill(Batch& batch);
   void Count(Batch& batch);
 
   std::vector<const AreaStat*> areas_;  // by id
   Batch batches_[2];
   size_t filling_ = 0;
+  // In the filling batch: the next entries' places, and their ends.
+  ImportEntry* next_import_;
+  ImportEntry* imports_end_;
+  PairTraffic::Addition* next_export_;
+  PairTraffic::Addition* exports_end_;
   // The thread's, until Close.
   ImportCounter imports_;
   PairTraffic exports_;
