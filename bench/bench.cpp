@@ -4,7 +4,7 @@
 //     one more parameter of every run of the program, such as --json)
 //   talvek-bench --floor DIR   (the floor itself: one sequential read of the three files)
 // DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh). Last, the
-// hub's report with --links against the same without it.
+// hub's report with --links against the same without it, the previous build's beside it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -179,29 +179,44 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   // The links section on the hub, run in turn with the same report without it: its time as a
-  // multiple of the report's, and the memory it adds.
+  // multiple of the report's, and the memory it adds; the previous build's too, in the same
+  // rounds.
   const std::string hub = data + "/hub-2m";
-  std::vector<std::string> plain = {talvek, "-P" + hub, "/D01-01-2020,31-12-2024", "/O",
-                                    "-" + data + "/hub-2m-links.rep"};
-  plain.insert(plain.end(), extra.begin(), extra.end());
-  std::vector<std::string> links = plain;
-  links.push_back("--links");
-  RunChild(links);
-  std::vector<double> a;
-  std::vector<double> b;
-  long rss_plain = 0;
-  long rss_links = 0;
+  const auto links_runs = [&](const std::string& program) {
+    std::vector<std::string> plain = {program, "-P" + hub, "/D01-01-2020,31-12-2024", "/O",
+                                      "-" + data + "/hub-2m-links.rep"};
+    plain.insert(plain.end(), extra.begin(), extra.end());
+    std::vector<std::string> links = plain;
+    links.push_back("--links");
+    return std::pair(plain, links);
+  };
+  struct LinksFigures {
+    std::vector<double> plain, links;
+    long rss_plain = 0, rss_links = 0;
+  };
+  const size_t builds = compare ? 2 : 1;
+  std::vector<LinksFigures> figures(builds);
+  RunChild(links_runs(talvek).second);
   for (int r = 0; r < rounds; ++r) {
-    const Sample p = RunChild(plain);
-    const Sample l = RunChild(links);
-    a.push_back(p.seconds);
-    b.push_back(l.seconds);
-    rss_plain = std::max(rss_plain, p.max_rss_kb);
-    rss_links = std::max(rss_links, l.max_rss_kb);
+    for (size_t b = 0; b < builds; ++b) {
+      const auto [plain, links] = links_runs(b == 0 ? talvek : before);
+      const Sample p = RunChild(plain);
+      const Sample l = RunChild(links);
+      LinksFigures& f = figures[b];
+      f.plain.push_back(p.seconds);
+      f.links.push_back(l.seconds);
+      f.rss_plain = std::max(f.rss_plain, p.max_rss_kb);
+      f.rss_links = std::max(f.rss_links, l.max_rss_kb);
+    }
   }
-  std::printf(
-      "\n--links on hub, 2,000,000 entries: %.4f s against %.4f s (%.2f times), peak RSS "
-      "%.1f MiB against %.1f MiB\n",
-      Median(b), Median(a), Median(b) / Median(a), rss_links / 1024.0, rss_plain / 1024.0);
+  std::printf("\n");
+  for (size_t b = 0; b < builds; ++b) {
+    const LinksFigures& f = figures[b];
+    std::printf(
+        "--links on hub, 2,000,000 entries%s: %.4f s against %.4f s (%.2f times), peak RSS "
+        "%.1f MiB against %.1f MiB\n",
+        b == 0 ? "" : " (before)", Median(f.links), Median(f.plain),
+        Median(f.links) / Median(f.plain), f.rss_links / 1024.0, f.rss_plain / 1024.0);
+  }
   return 0;
 }
