@@ -182,11 +182,15 @@ int main(int argc, char** argv) {
   // multiple of the report's, and the memory it adds; the previous build's too, in the same
   // rounds.
   const std::string hub = data + "/hub-2m";
+  // Each build and each kind of run replaces a report of its own, as a daily run does: none
+  // takes over a file that another wrote just before, whose writing the disk may not have done.
   const auto links_runs = [&](const std::string& program) {
+    const std::string report = data + (program == talvek ? "/hub-2m" : "/hub-2m-before");
     std::vector<std::string> plain = {program, "-P" + hub, "/D01-01-2020,31-12-2024", "/O",
-                                      "-" + data + "/hub-2m-links.rep"};
+                                      "-" + report + "-plain.rep"};
     plain.insert(plain.end(), extra.begin(), extra.end());
     std::vector<std::string> links = plain;
+    links[4] = "-" + report + "-links.rep";
     links.push_back("--links");
     return std::pair(plain, links);
   };
@@ -197,6 +201,7 @@ int main(int argc, char** argv) {
   const size_t builds = compare ? 2 : 1;
   std::vector<LinksFigures> figures(builds);
   RunChild(links_runs(talvek).second);
+  if (compare) RunChild(links_runs(before).second);
   for (int r = 0; r < rounds; ++r) {
     for (size_t b = 0; b < builds; ++b) {
       const auto [plain, links] = links_runs(b == 0 ? talvek : before);
