@@ -4,15 +4,13 @@
 
 namespace talvek {
 
-Traffic& PairTraffic::AddNew(size_t slot, uint32_t system, LinkAreaId area,
-                             const Traffic& traffic) {
+void PairTraffic::AddNew(size_t slot, uint32_t system, LinkAreaId area, const Traffic& traffic) {
   if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<Record[]>(kBlock));
   Record& record = At(count_);
   record = {system, area, traffic};
   slots_[slot] = static_cast<uint32_t>(++count_);
   // At most half full.
   if (2 * count_ > slots_.size()) Grow();
-  return record.traffic;
 }
 
 void PairTraffic::AddAll(std::span<const Addition> additions) {

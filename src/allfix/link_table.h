@@ -36,15 +36,15 @@ class PairTraffic {
   // Traffic of a system in an echo, to be added to their pair's.
   using Addition = Record;
 
-  // The pair's traffic, with traffic added; it stays in place.
-  Traffic& Add(uint32_t system, LinkAreaId area, const Traffic& traffic) {
+  // Adds traffic to the pair's.
+  void Add(uint32_t system, LinkAreaId area, const Traffic& traffic) {
     for (size_t i = Home(system, area);; i = (i + 1) & mask_) {
       const uint32_t slot = slots_[i];
       if (slot == 0) return AddNew(i, system, area, traffic);
       Record& record = At(slot - 1);
       if (record.system == system && record.area == area) {
         record.traffic += traffic;
-        return record.traffic;
+        return;
       }
     }
   }
@@ -67,8 +67,8 @@ class PairTraffic {
     return static_cast<size_t>(hash >> (64 - bits_));
   }
 
-  [[gnu::noinline]] Traffic& AddNew(size_t slot, uint32_t system, LinkAreaId area,
-                                    const Traffic& traffic);
+  [[gnu::noinline]] void AddNew(size_t slot, uint32_t system, LinkAreaId area,
+                                const Traffic& traffic);
   void Grow();
 
   // Blocks, so that the records never move and a large table is never copied.
