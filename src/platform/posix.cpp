@@ -920,9 +920,10 @@ class PosixReplacement : public ReportFile {
       failed_ = true;
       return error;
     }
+    // Where the piece lies, from the descriptor's offset: a Write between two pieces moves it.
+    const off_t size = static_cast<off_t>(piece.size());
     static_cast<void>(
-        ::sync_file_range(fd_, written_, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE));
-    written_ += static_cast<off_t>(piece.size());
+        ::sync_file_range(fd_, ::lseek(fd_, 0, SEEK_CUR) - size, size, SYNC_FILE_RANGE_WRITE));
     return 0;
   }
   // The writes' first failure not shown yet, once they are over; before fd_ is closed too,
@@ -940,10 +941,8 @@ class PosixReplacement : public ReportFile {
   std::vector<Mend> mends_;
   std::string writing_;  // the helper's while it writes
   int error_ = 0;
-  // The helper's alone.
-  bool failed_ = false;
-  off_t written_ = 0;
-  WorkThread writer_;  // last
+  bool failed_ = false;  // the helper's alone
+  WorkThread writer_;    // last
 };
 
 class PosixFileSystem : public FileSystem {
