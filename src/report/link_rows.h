@@ -1,6 +1,7 @@
 // The links section's rows: for each system, its traffic in each file echo, with the shares of
 // the system's own totals. A hub's links have many more rows than all its other tables, so a
-// row is only the two records of its pair in the links table, read when it is written.
+// row is only its echo and the two records of its pair in the links table, read when it is
+// written.
 #ifndef TALVEK_REPORT_LINK_ROWS_H_
 #define TALVEK_REPORT_LINK_ROWS_H_
 
