@@ -37,6 +37,7 @@
 #include "allfix/traffic.h"
 #include "base/console.h"
 #include "base/data_stream.h"
+#include "base/read_soon.h"
 #include "calendar/day_interval.h"
 #include "calendar/day_number.h"
 #include "calendar/packed_day_table.h"
@@ -530,6 +531,11 @@ namespace history_scan_internal {
 
 inline constexpr size_t kLargestEntry = kEntrySize + size_t{0xFFFF} * kAddressSize;
 
+// How far ahead of the entry being counted the stream is asked for: a page on, since the
+// processor's own prefetching of a sequential read stops at the end of a page. A scan of a
+// large history took 3 to 15 % less time with it, in runs that took turns with one without.
+inline constexpr uintptr_t kReadAhead = 4096;
+
 // Counts the entries from the i-th on that lie wholly in bytes[0, available), up to the
 // stop-th; the bytes that they took. Where the window moves on, counting stops where the
 // largest entry might no longer fit, to go on in the next window.
@@ -550,6 +556,9 @@ size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i
       }
     }
     const size_t size = kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize;
+    // As a number: the address may lie past the buffer, where a pointer may not point. A
+    // prefetch of memory that is not there is only dropped.
+    ReadSoon(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(e) + kReadAhead));
     const auto left_of_entry = scan.CountFast(lookups, e);
     if (left_of_entry.what != Scan::Left::kNothing) [[unlikely]] {
       if (left_of_entry.what == Scan::Left::kEntry) {
