@@ -5,8 +5,11 @@
 # program: without one, every program start costs half a second or more.
 #
 # On a loaded machine wine now and then fails to start the program at all ("ShellExecuteEx
-# failed: Internal error."), which says nothing about the program: the start is tried again,
-# up to three times, with a line on standard error each time.
+# failed: Internal error.", which wine's start writes on standard output), which says nothing
+# about the program: the start is tried again, up to three times, with a line on standard
+# error each time. So that a failed start leaves nothing in what the program writes, both of
+# its outputs are held until it ends (each still a pipe, as a caller's would be), and then
+# passed on.
 set -eu
 arch=$1
 prefix=$(realpath -m "$2")  # wine takes no relative prefix
@@ -39,15 +42,16 @@ case "${1-}" in
     wineserver -w
     ;;
   *)
-    log=$(mktemp)
-    trap 'rm -f "$log"' EXIT
+    held=$(mktemp -d)
+    trap 'rm -rf "$held"' EXIT
     for attempt in 1 2 3; do
-      # Standard error goes through as it comes, and is kept to tell a failed start.
-      set +e
-      { wine "$@" 2>&1 1>&3 3>&- | tee "$log" >&2; } 3>&1
-      status=${PIPESTATUS[0]}
-      set -e
-      if [ "$status" -eq 0 ] || ! grep -q 'ShellExecuteEx failed' "$log" || [ "$attempt" -eq 3 ]; then
+      { wine "$@" 2>&1 1>&3 3>&- | cat >"$held/err"; echo "${PIPESTATUS[0]}" >"$held/status"; } \
+        3>&1 | cat >"$held/out"
+      status=$(cat "$held/status")
+      if [ "$status" -eq 0 ] || ! grep -qs 'ShellExecuteEx failed' "$held/out" "$held/err" ||
+        [ "$attempt" -eq 3 ]; then
+        cat "$held/out"
+        cat "$held/err" >&2
         exit "$status"
       fi
       echo "wine-run.sh: wine did not start $1 (attempt $attempt of 3); starting it again" >&2
