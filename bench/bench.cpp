@@ -53,6 +53,16 @@ Sample RunChild(const std::vector<std::string>& args) {
   return {seconds, usage.ru_maxrss};
 }
 
+// A run of the program on the data set in dir, over the second half of the ten years (about
+// half of the entries), its report replacing the file report, with the further parameters.
+std::vector<std::string> RunOf(const std::string& program, const std::string& dir,
+                               const std::string& report, const std::vector<std::string>& extra) {
+  std::vector<std::string> run = {program, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
+                                  "-" + report};
+  run.insert(run.end(), extra.begin(), extra.end());
+  return run;
+}
+
 int Floor(const std::string& dir) {
   static char buffer[64 * 1024];
   unsigned long long sum = 0;
@@ -119,15 +129,8 @@ int main(int argc, char** argv) {
   for (const DataSet& set : sets) {
     const std::string dir = data + "/" + set.name;
     const std::string report = data + "/" + set.name + ".rep";
-    // The interval takes the second half of the ten years, about half of the entries.
-    const auto run_of = [&](const std::string& program) {
-      std::vector<std::string> run = {program, "-P" + dir, "/D01-01-2020,31-12-2024", "/O",
-                                      "-" + report};
-      run.insert(run.end(), extra.begin(), extra.end());
-      return run;
-    };
-    const std::vector<std::string> program = run_of(talvek);
-    const std::vector<std::string> previous = compare ? run_of(before) : program;
+    const std::vector<std::string> program = RunOf(talvek, dir, report, extra);
+    const std::vector<std::string> previous = compare ? RunOf(before, dir, report, extra) : program;
     const std::vector<std::string> floor = {self, "--floor", dir};
     RunChild(program);  // warm the page cache
     RunChild(floor);
@@ -186,13 +189,9 @@ int main(int argc, char** argv) {
   // takes over a file that another wrote just before, whose writing the disk may not have done.
   const auto links_runs = [&](const std::string& program) {
     const std::string report = data + (program == talvek ? "/hub-2m" : "/hub-2m-before");
-    std::vector<std::string> plain = {program, "-P" + hub, "/D01-01-2020,31-12-2024", "/O",
-                                      "-" + report + "-plain.rep"};
-    plain.insert(plain.end(), extra.begin(), extra.end());
-    std::vector<std::string> links = plain;
-    links[4] = "-" + report + "-links.rep";
+    std::vector<std::string> links = RunOf(program, hub, report + "-links.rep", extra);
     links.push_back("--links");
-    return std::pair(plain, links);
+    return std::pair(RunOf(program, hub, report + "-plain.rep", extra), links);
   };
   struct LinksFigures {
     std::vector<double> plain, links;
