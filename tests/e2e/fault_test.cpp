@@ -3,7 +3,6 @@
 // posix_fault_test.cpp and win32_fault_test.cpp.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "fixtures.h"
@@ -46,7 +45,7 @@ TEST_F(FaultTest, HistoryShorterThanTheIndexAnnounces) {
 
 TEST_F(FaultTest, AnIndexAnnouncingBillionsOfEntriesFailsQuickly) {
   // A sparse STATFILE.IDX for four billion entries; the run must not try to hold them.
-  std::filesystem::resize_file(data_.File("STATFILE.IDX"), uint64_t{8} << 32);
+  ResizeSparse(data_.File("STATFILE.IDX"), uint64_t{8} << 32);
   ChildOptions options;
 #if !defined(__SANITIZE_ADDRESS__)
   if (kChildLimits) options.address_space_limit = 256u << 20;

@@ -51,6 +51,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 std::string ReadFileBytes(const std::string& path);
 
+// The existing file made SIZE bytes long without taking the disk space: mingw's resize
+// refuses any size beyond the disk's free space, sparse or not.
+void ResizeSparse(const std::string& path, uint64_t size);
+
 // The path as the program is given it: absolute, with the system's separators.
 std::string NativePath(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "run_talvek.h"
 #include "testing/temp_dir.h"
@@ -24,6 +25,10 @@ const std::string_view kTextLineEnd = "\n";
 
 std::string SystemErrorText(int error) {
   return std::strerror(error);
+}
+
+void ResizeSparse(const std::string& path, uint64_t size) {
+  std::filesystem::resize_file(path, size);
 }
 
 namespace {
