@@ -1,6 +1,5 @@
 #include "report/link_rows.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 #include "allfix/system_table.h"
@@ -43,26 +42,44 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
   }
 
   // Each record as the key of its row in its system's block: its echo's place, then its side,
-  // then its index. The keys are put in their systems' order by counting them, and each
-  // system's totals are summed on the way: the records are read once, in their own order,
-  // which is the order of memory.
+  // then its index. The keys come in order from two passes that count, each keeping the
+  // order of the one before: the records by their echoes' places, then by their systems'. A
+  // sort of each block would compare keys in random order, whose branches mispredict. The
+  // first pass reads the records in their own order, the order of memory, and sums each
+  // system's totals on the way.
   const PairTraffic* const sides[] = {&links.Imports(), &links.Exports()};
+  std::vector<uint32_t> area_start(areas.Count() + 1);
   std::vector<uint32_t> start(systems.Count() + 1);
-  for (const PairTraffic* side : sides) {
-    for (size_t k = 0; k < side->Count(); ++k) ++start[system_place[side->At(k).system] + 1];
+  std::vector<Flow> totals(systems.Count());
+  for (uint64_t side = 0; side < 2; ++side) {
+    for (size_t k = 0; k < sides[side]->Count(); ++k) {
+      const PairTraffic::Record& r = sides[side]->At(k);
+      const uint32_t place = system_place[r.system];
+      ++area_start[area_place[r.area] + 1];
+      ++start[place + 1];
+      (side == 0 ? totals[place].imports : totals[place].exports) += r.traffic;
+    }
   }
+  for (size_t a = 1; a < area_start.size(); ++a) area_start[a] += area_start[a - 1];
   for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
   std::vector<uint64_t> keys(start.back());
-  std::vector<Flow> totals(systems.Count());
   {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    // By echo: the key without the echo's place, which the next pass puts in.
+    std::vector<uint64_t> by_area(keys.size());
     for (uint64_t side = 0; side < 2; ++side) {
       for (size_t k = 0; k < sides[side]->Count(); ++k) {
-        const PairTraffic::Record& r = sides[side]->At(k);
-        const uint32_t place = system_place[r.system];
-        keys[next[place]++] = uint64_t{area_place[r.area]} << 33 | side << 32 | k;
-        (side == 0 ? totals[place].imports : totals[place].exports) += r.traffic;
+        by_area[area_start[area_place[sides[side]->At(k).area]]++] = side << 32 | k;
       }
+    }
+    // Then by system, reading the records in the echoes' order: each asked for ahead.
+    const auto record = [&](uint64_t key) -> const PairTraffic::Record& {
+      return sides[key >> 32 & 1]->At(static_cast<uint32_t>(key));
+    };
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < by_area.size(); ++i) {
+      if (i + kReadAhead < by_area.size()) ReadSoon(&record(by_area[i + kReadAhead]));
+      const PairTraffic::Record& r = record(by_area[i]);
+      keys[next[system_place[r.system]]++] = uint64_t{area_place[r.area]} << 33 | by_area[i];
     }
   }
   rows.reserve(keys.size());
@@ -71,7 +88,6 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
     if (start[s] == start[s + 1]) continue;
     const auto first = keys.begin() + start[s];
     const auto last = keys.begin() + start[s + 1];
-    std::sort(first, last);
     LinkBlock& block = blocks.emplace_back();
     block.system = systems.At(s);
     block.first = rows.size();
