@@ -101,8 +101,9 @@ void LinkTable::HandOver() {
   batch.import_count = static_cast<size_t>(next_import_ - batch.imports.get());
   batch.export_count = static_cast<size_t>(next_export_ - batch.exports.get());
   counting_.Run([this, &batch] { Count(batch); });
-  // Run waited for the job before, which was done with the other batch.
-  filling_ ^= 1;
+  // Run waited until no more jobs than the batches after this one were left: the oldest,
+  // which is filled next, is counted.
+  filling_ = (filling_ + 1) % kBatches;
   Fill(batches_[filling_]);
 }
 

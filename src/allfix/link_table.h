@@ -195,13 +195,17 @@ class LinkTable {
     size_t export_count = 0;
   };
 
-  // The filling batch to the thread, once it is done with the other, which is filled next.
+  // The filling batch to the thread, once it is done with the one to be filled next.
   void HandOver();
   void Fill(Batch& batch);
   void Count(Batch& batch);
 
   std::vector<const AreaStat*> areas_;  // by id
-  Batch batches_[2];
+  // One filling and the others with the thread: it shares its core with the helper that
+  // populates the history's pages, and a batch or two more in hand keeps the scan from
+  // waiting while that runs.
+  static constexpr size_t kBatches = 4;
+  Batch batches_[kBatches];
   size_t filling_ = 0;
   // In the filling batch: the next entries' places, and their ends.
   ImportEntry* next_import_;
@@ -211,7 +215,7 @@ class LinkTable {
   // The thread's, until Close.
   ImportCounter imports_;
   PairTraffic exports_;
-  WorkThread counting_;  // last: it ends before what it counts into
+  WorkThread counting_{kBatches - 2};  // last: it ends before what it counts into
 };
 
 }  // namespace talvek

@@ -16,7 +16,11 @@ WorkThread::~WorkThread() {
 }
 
 void WorkThread::Run(std::function<void()> job) {
-  Wait();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.size() <= waiting_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
   if (!thread_.joinable() && !inline_) {
     try {
       thread_ = std::thread([this] { Work(); });
@@ -30,33 +34,38 @@ void WorkThread::Run(std::function<void()> job) {
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    job_ = std::move(job);
+    jobs_.push_back(std::move(job));
   }
   changed_.notify_all();
 }
 
 void WorkThread::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !job_; });
+  changed_.wait(lock, [this] { return jobs_.empty(); });
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void WorkThread::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || job_; });
-    if (!job_) return;
-    // The caller leaves job_ alone while it is set, so that it runs unlocked.
+    changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    // Run unlocked: the caller only adds to the end, which leaves a deque's elements where
+    // they are.
+    std::function<void()>& job = jobs_.front();
     lock.unlock();
     std::exception_ptr failure;
     try {
-      job_();
+      job();
     } catch (...) {
       failure = std::current_exception();
     }
     lock.lock();
-    job_ = nullptr;
-    failure_ = failure;
+    jobs_.pop_front();
+    if (failure) {
+      failure_ = failure;
+      jobs_.clear();
+    }
     changed_.notify_all();
   }
 }

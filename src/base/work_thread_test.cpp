@@ -54,6 +54,38 @@ TEST(WorkThreadTest, WhatAJobThrowsReachesTheCallerOnceAndTheNextJobIsDropped) {
   EXPECT_EQ(ran, 1);
 }
 
+TEST(WorkThreadTest, JobsWaitTheirTurnUpToTheirNumberAndThoseAfterAFailureAreDropped) {
+  WorkThread thread(2);
+  std::promise<void> both_handed_over;
+  std::vector<int> ran;
+  bool saw_caller = false;
+  thread.Run([&] {
+    // With no room for the two that follow, the caller would wait here for this job.
+    saw_caller = both_handed_over.get_future().wait_for(std::chrono::seconds(30)) ==
+                 std::future_status::ready;
+    ran.push_back(1);
+  });
+  thread.Run([&ran] { ran.push_back(2); });
+  thread.Run([&ran] { ran.push_back(3); });
+  both_handed_over.set_value();
+  thread.Wait();
+  EXPECT_TRUE(saw_caller);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+  std::promise<void> all_handed_over;
+  thread.Run([&] {
+    all_handed_over.get_future().wait_for(std::chrono::seconds(30));
+    throw std::runtime_error("first");
+  });
+  thread.Run([&ran] { ran.push_back(4); });
+  thread.Run([&ran] { ran.push_back(5); });
+  all_handed_over.set_value();
+  EXPECT_THROW(thread.Wait(), std::runtime_error);
+  thread.Run([&ran] { ran.push_back(6); });
+  thread.Wait();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 6}));
+}
+
 TEST(WorkThreadTest, TheThreadEndsOnlyAfterItsJob) {
   bool finished = false;
   std::promise<void> started;
