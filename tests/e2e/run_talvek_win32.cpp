@@ -75,20 +75,6 @@ std::string Failure(const char* what) {
   return std::string(what) + " failed: " + std::to_string(::GetLastError());
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // A child inherits every inheritable handle of the test: tests that start runs side by side
 // make and hand on their children's handles one at a time, so that no child holds another's.
 std::mutex starting;
@@ -96,17 +82,18 @@ std::mutex starting;
 }  // namespace
 
 void ResizeSparse(const std::string& path, uint64_t size) {
-  const Handle file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) throw std::runtime_error(Failure("CreateFile"));
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error(Failure("CreateFile"));
   // Where the file system has no sparse files the size is set all the same, with its space.
   DWORD returned = 0;
-  ::DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
-  if (!::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get())) {
-    throw std::runtime_error(Failure("SetEndOfFile"));
-  }
+  const bool sized = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  const std::string failure = sized ? std::string() : Failure("SetEndOfFile");  // before the close
+  ::CloseHandle(file);
+  if (!sized) throw std::runtime_error(failure);
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
