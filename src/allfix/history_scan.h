@@ -81,15 +81,10 @@ struct alignas(64) AreaCursor {
   static constexpr int64_t kRetryEvery = 64;  // entries
 
   // An entry in the interval with the remembered list touches only this first cache line and
-  // the next, where the list is; one outside the interval only the first.
+  // the next, where the list is, beside its slot in the index; one outside the interval only
+  // the slot, which holds the extremes of the cursor's dates.
   NameField field;                             // the key the cursor is found by
   typename Accumulator::Area* area = nullptr;  // null while the echo is unknown and not added
-  // The extremes of the valid dates seen. The first is unsigned, so that kNoDate is the
-  // largest and a minimum passes it over, as the maximum passes it over for the last;
-  // kNoFirst while there is none.
-  static constexpr uint32_t kNoFirst = static_cast<uint32_t>(kNoDate);
-  uint32_t first = kNoFirst;
-  DayNumber last = 0;
   // The size of the list of the area's last entry, kNoList while none is remembered. A hub
   // sends every file of an area to the same systems, so the entries with the same list are
   // only counted here until the list changes.
@@ -108,14 +103,26 @@ struct alignas(64) AreaCursor {
   AreaCursor* next_unknown = nullptr;
 };
 
-// The cursors by their name fields: open addressing over pointers to the cursors, which hold
-// their keys, so that a probe reads only the cursor that the entry goes on to use. Empty slots
-// point to a sentinel whose field equals no entry's: a probe compares before it asks whether
-// the slot was empty, and the usual probe, a hit in its home slot, tests nothing else.
+// The cursors by their name fields, with the extremes of each one's dates beside its key, so
+// that an entry outside the interval touches only its slot: open addressing over slots of
+// 32 bytes. Empty slots hold a field that equals no entry's and no cursor: a probe compares
+// before it asks whether the slot was empty, and the usual probe, a hit in its home slot,
+// tests nothing else.
 template <typename Cursor>
 class CursorIndex {
  public:
-  CursorIndex() : slots_(size_t{1} << kInitialBits, &none_) { none_.field = NameField::None(); }
+  struct Slot {
+    NameField field = NameField::None();
+    // The extremes of the valid dates seen. The first is unsigned, so that kNoDate is the
+    // largest and a minimum passes it over, as the maximum passes it over for the last;
+    // kNoFirst while there is none.
+    static constexpr uint32_t kNoFirst = static_cast<uint32_t>(kNoDate);
+    uint32_t first = kNoFirst;
+    DayNumber last = 0;
+    Cursor* cursor = nullptr;  // null in an empty slot
+  };
+
+  CursorIndex() : slots_(size_t{1} << kInitialBits) {}
   CursorIndex(const CursorIndex&) = delete;
   CursorIndex& operator=(const CursorIndex&) = delete;
 
@@ -123,61 +130,60 @@ class CursorIndex {
   class View {
    public:
     // The home slot apart: the usual probe then neither jumps into a loop nor reads the mask.
-    Cursor* Find(const NameField& field) const {
+    Slot* Find(const NameField& field) const {
       size_t i = static_cast<size_t>(field.Hash() >> shift_);
-      Cursor* c = slots_[i];
-      if (c->field == field) [[likely]]
-        return c;
-      while (c != none_) {
+      Slot* s = slots_ + i;
+      if (s->field == field) [[likely]]
+        return s;
+      while (s->cursor != nullptr) {
         i = (i + 1) & mask_;
-        c = slots_[i];
-        if (c->field == field) return c;
+        s = slots_ + i;
+        if (s->field == field) return s;
       }
       return nullptr;
     }
 
    private:
     friend class CursorIndex;
-    View(Cursor* const* slots, const Cursor* none, uint32_t shift, uint32_t mask)
-        : slots_(slots), none_(none), shift_(shift), mask_(mask) {}
-    Cursor* const* slots_;
-    const Cursor* none_;
+    View(Slot* slots, uint32_t shift, uint32_t mask) : slots_(slots), shift_(shift), mask_(mask) {}
+    Slot* slots_;
     uint32_t shift_;
     uint32_t mask_;
   };
 
-  View Snapshot() const { return View(slots_.data(), &none_, shift_, mask_); }
-  Cursor* Find(const NameField& field) const { return Snapshot().Find(field); }
+  View Snapshot() { return View(slots_.data(), shift_, mask_); }
+  Slot* Find(const NameField& field) { return Snapshot().Find(field); }
 
-  // The cursor's field must not be present yet.
-  void Add(Cursor* c) {
+  // The cursor's field must not be present yet; its slot.
+  Slot& Add(Cursor* c) {
     // At most a quarter full, as the tables' hash indexes are (see hash_index.h).
     if (4 * (count_ + 1) > slots_.size()) Grow();
-    Place(c);
     ++count_;
+    Slot& s = Place(c->field);
+    s.cursor = c;
+    return s;
   }
 
  private:
   static constexpr unsigned kInitialBits = 6;
 
-  size_t Home(const NameField& field) const { return static_cast<size_t>(field.Hash() >> shift_); }
-  void Place(Cursor* c) {
-    size_t i = Home(c->field);
-    while (slots_[i] != &none_) i = (i + 1) & mask_;
-    slots_[i] = c;
+  Slot& Place(const NameField& field) {
+    size_t i = static_cast<size_t>(field.Hash() >> shift_);
+    while (slots_[i].cursor != nullptr) i = (i + 1) & mask_;
+    slots_[i].field = field;
+    return slots_[i];
   }
   void Grow() {
-    std::vector<Cursor*> old(slots_.size() * 2, &none_);
+    std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     --shift_;
     mask_ = static_cast<uint32_t>(slots_.size() - 1);
-    for (Cursor* c : old) {
-      if (c != &none_) Place(c);
+    for (const Slot& s : old) {
+      if (s.cursor != nullptr) Place(s.field) = s;
     }
   }
 
-  Cursor none_;
-  std::vector<Cursor*> slots_;
+  std::vector<Slot> slots_;
   uint32_t shift_ = 64 - kInitialBits;  // slots_.size() is 2^(64 - shift_), as in HashIndex
   uint32_t mask_ = (uint32_t{1} << kInitialBits) - 1;
   size_t count_ = 0;
@@ -194,12 +200,13 @@ class CursorIndex {
 // forgotten; remembering is only a matter of speed. The destinations of a remembered list are
 // held by pointer, which the accumulator keeps valid.
 //
-// An entry's day is looked up in a table of every date word, and its cursor holds its name
-// field: the fast path of an entry outside the interval is a load of the day, a probe, a test
-// of the area and the two extremes of its dates.
+// An entry's day is looked up in a table of every date word, and its cursor's slot in the index
+// holds the name field and the extremes of the dates: the fast path of an entry outside the
+// interval is a load of the day, a probe and the two extremes.
 template <typename Accumulator>
 class HistoryScan {
   using Cursor = AreaCursor<Accumulator>;
+  using Slot = typename CursorIndex<Cursor>::Slot;
 
  public:
   HistoryScan(DayInterval interval, Accumulator accumulator)
@@ -257,11 +264,12 @@ class HistoryScan {
   // the test of the list, since it has none and no misses.
   Left CountFast(const Lookups& l, const uint8_t* bytes) {
     const DayNumber day = l.days[DecodeFixed16(bytes + kEntryDateOffset)];
-    Cursor* c = l.cursors.Find(NameField(bytes));
-    if (c == nullptr) [[unlikely]]
+    Slot* slot = l.cursors.Find(NameField(bytes));
+    if (slot == nullptr) [[unlikely]]
       return {Left::kEntry, 0};
-    NoteDate(*c, day);
+    NoteDate(*slot, day);
     if (static_cast<uint32_t>(day) - l.start > l.span) return {Left::kNothing, 0};
+    Cursor* const c = slot->cursor;
     auto* origin = l.systems.Find(DecodeFixed64(bytes + kEntryOriginOffset));
     if (origin == nullptr) [[unlikely]]
       return {Left::kEntry, 0};
@@ -296,7 +304,7 @@ class HistoryScan {
 
   // The rest of an entry that CountFast left at its from-th destination.
   [[gnu::noinline]] void ExportFrom(const uint8_t* bytes, uint16_t from) {
-    Cursor& c = *index_.Find(NameField(bytes));
+    Cursor& c = *index_.Find(NameField(bytes))->cursor;
     const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
     auto systems = accumulator_.FindSystems();
     for (uint16_t d = from; d < DestCount(bytes); ++d) {
@@ -311,16 +319,17 @@ class HistoryScan {
     const DayNumber day = Day(bytes);
     const bool in_interval = Contains(day);
     const NameField field(bytes);
-    Cursor* c = index_.Find(field);
-    if (c == nullptr) [[unlikely]]
-      c = &AddCursor(field, bytes);
+    Slot* slot = index_.Find(field);
+    if (slot == nullptr) [[unlikely]]
+      slot = &AddCursor(field, bytes);
+    Cursor* const c = slot->cursor;
     // A file echo that the accumulator lacks: its first entry of the interval adds it (and
     // gives it to the cursors of the other fields of its name); outside the interval, an echo
     // that is still unknown notes nothing.
     if (c->area == nullptr) [[unlikely]] {
       if (!Resolve(*c, bytes, in_interval)) return;
     }
-    NoteDate(*c, day);
+    NoteDate(*slot, day);
     if (in_interval) CountInInterval(*c, bytes);
   }
 
@@ -330,9 +339,10 @@ class HistoryScan {
       Cursor& c = cursor_blocks_[k / kCursorBlock][k % kCursorBlock];
       FlushList(c);
       if (c.area == nullptr) continue;
-      const DayNumber first = c.first == Cursor::kNoFirst ? std::numeric_limits<DayNumber>::max()
-                                                          : static_cast<DayNumber>(c.first);
-      accumulator_.Finish(*c.area, first, c.last, c.counted);
+      const Slot& slot = *index_.Find(c.field);
+      const DayNumber first = slot.first == Slot::kNoFirst ? std::numeric_limits<DayNumber>::max()
+                                                           : static_cast<DayNumber>(slot.first);
+      accumulator_.Finish(*c.area, first, slot.last, c.counted);
     }
   }
 
@@ -396,7 +406,7 @@ class HistoryScan {
   }
 
   // The field by value: in registers, it need not be stored for the call.
-  [[gnu::noinline]] Cursor& AddCursor(NameField field, const uint8_t* bytes) {
+  [[gnu::noinline]] Slot& AddCursor(NameField field, const uint8_t* bytes) {
     if (cursor_count_ % kCursorBlock == 0) {
       cursor_blocks_.push_back(std::make_unique<Cursor[]>(kCursorBlock));
     }
@@ -404,7 +414,7 @@ class HistoryScan {
     c.field = field;
     const ShortName name = Name(bytes);
     c.area = accumulator_.FindArea(name);
-    index_.Add(&c);
+    Slot& slot = index_.Add(&c);
     if (c.area == nullptr) {
       if (Cursor* first = unknown_.Find(name)) {
         c.next_unknown = first->next_unknown;
@@ -413,7 +423,7 @@ class HistoryScan {
         unknown_.Add(name, &c);
       }
     }
-    return c;
+    return slot;
   }
 
   // The area of a cursor without one, added in the interval. It goes to every cursor of its
@@ -424,8 +434,9 @@ class HistoryScan {
     auto* area = accumulator_.AddArea(name);
     for (Cursor* u = unknown_.Find(name); u != nullptr; u = u->next_unknown) {
       u->area = area;
-      u->first = Cursor::kNoFirst;
-      u->last = 0;
+      Slot& slot = *index_.Find(u->field);
+      slot.first = Slot::kNoFirst;
+      slot.last = 0;
     }
     return c.area != nullptr;
   }
@@ -442,7 +453,7 @@ class HistoryScan {
 
   // No test for kNoDate (see AreaCursor::first). Stored whether they move or not: which they
   // do is random from entry to entry, and a conditional store would be a branch.
-  static void NoteDate(Cursor& c, DayNumber day) {
+  static void NoteDate(Slot& c, DayNumber day) {
     if (static_cast<uint32_t>(day) < c.first) [[unlikely]]
       c.first = static_cast<uint32_t>(day);
     c.last = std::max(c.last, day);
