@@ -121,6 +121,9 @@ class CursorIndex {
     DayNumber last = 0;
     Cursor* cursor = nullptr;  // null in an empty slot
   };
+  static constexpr unsigned kSlotBits = 5;
+  static constexpr size_t kSlotMask = (size_t{1} << kSlotBits) - 1;
+  static_assert(sizeof(Slot) == size_t{1} << kSlotBits);
 
   CursorIndex() : slots_(size_t{1} << kInitialBits) {}
   CursorIndex(const CursorIndex&) = delete;
@@ -130,14 +133,16 @@ class CursorIndex {
   class View {
    public:
     // The home slot apart: the usual probe then neither jumps into a loop nor reads the mask.
+    // Slots are found by their offsets in bytes, the home slot's taken from the hash by a
+    // shift and a mask: an index would be scaled by two more instructions for every entry.
     Slot* Find(const NameField& field) const {
-      size_t i = static_cast<size_t>(field.Hash() >> shift_);
-      Slot* s = slots_ + i;
+      size_t at = static_cast<size_t>(field.Hash() >> shift_) & ~kSlotMask;
+      Slot* s = SlotAt(at);
       if (s->field == field) [[likely]]
         return s;
       while (s->cursor != nullptr) {
-        i = (i + 1) & mask_;
-        s = slots_ + i;
+        at = (at + sizeof(Slot)) & bytes_mask_;
+        s = SlotAt(at);
         if (s->field == field) return s;
       }
       return nullptr;
@@ -145,10 +150,14 @@ class CursorIndex {
 
    private:
     friend class CursorIndex;
-    View(Slot* slots, uint32_t shift, uint32_t mask) : slots_(slots), shift_(shift), mask_(mask) {}
-    Slot* slots_;
-    uint32_t shift_;
-    uint32_t mask_;
+    View(Slot* slots, uint32_t shift, uint32_t mask)
+        : slots_(reinterpret_cast<char*>(slots)),
+          shift_(shift - kSlotBits),
+          bytes_mask_((size_t{mask} << kSlotBits) | kSlotMask) {}
+    Slot* SlotAt(size_t at) const { return reinterpret_cast<Slot*>(slots_ + at); }
+    char* slots_;
+    uint32_t shift_;  // leaves the home slot's offset, and a slot's worth of bits below it
+    size_t bytes_mask_;
   };
 
   View Snapshot() { return View(slots_.data(), shift_, mask_); }
