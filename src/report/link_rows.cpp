@@ -64,22 +64,24 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
   for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
   std::vector<uint64_t> keys(start.back());
   {
-    // By echo: the key without the echo's place, which the next pass puts in.
+    // By echo: each record's side and index, and its system's place, read in the records' own
+    // order, so that the next pass, which goes echo by echo, reads no record.
     std::vector<uint64_t> by_area(keys.size());
+    std::vector<uint32_t> next_of_area(area_start.begin(), area_start.end() - 1);
     for (uint64_t side = 0; side < 2; ++side) {
       for (size_t k = 0; k < sides[side]->Count(); ++k) {
-        by_area[area_start[area_place[sides[side]->At(k).area]]++] = side << 32 | k;
+        const PairTraffic::Record& r = sides[side]->At(k);
+        by_area[next_of_area[area_place[r.area]]++] =
+            uint64_t{system_place[r.system]} << 33 | side << 32 | k;
       }
     }
-    // Then by system, reading the records in the echoes' order: each asked for ahead.
-    const auto record = [&](uint64_t key) -> const PairTraffic::Record& {
-      return sides[key >> 32 & 1]->At(static_cast<uint32_t>(key));
-    };
+    // Then by system, echo by echo.
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < by_area.size(); ++i) {
-      if (i + kReadAhead < by_area.size()) ReadSoon(&record(by_area[i + kReadAhead]));
-      const PairTraffic::Record& r = record(by_area[i]);
-      keys[next[system_place[r.system]]++] = uint64_t{area_place[r.area]} << 33 | by_area[i];
+    for (size_t a = 0; a + 1 < area_start.size(); ++a) {
+      for (size_t i = area_start[a]; i < area_start[a + 1]; ++i) {
+        keys[next[by_area[i] >> 33]++] =
+            uint64_t{a} << 33 | (by_area[i] & ((uint64_t{1} << 33) - 1));
+      }
     }
   }
   rows.reserve(keys.size());
