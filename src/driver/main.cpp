@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     std::fwrite(traits.console_line_end.data(), 1, traits.console_line_end.size(), stream);
     return talvek::kExitNoMemory;
   }
-  return talvek::RunProgram(host->platform());
+  return talvek::RunProgram(host->platform(), talvek::TablesAtEnd::kLeftToExit);
 }

@@ -144,12 +144,18 @@ ReportRequest StatApp::Request() const {
   return request;
 }
 
-int RunProgram(Platform& platform) {
+namespace {
+// Still reachable, so that a leak checker sees nothing lost.
+StatApp* left_to_exit = nullptr;
+}  // namespace
+
+int RunProgram(Platform& platform, TablesAtEnd at_end) {
   int code = kExitOk;
   try {
     InitCountryCase(platform.dos);
     auto app = std::make_unique<StatApp>(platform);
     app->Run();
+    if (at_end == TablesAtEnd::kLeftToExit) left_to_exit = app.release();
   } catch (const ProgramExit& exit) {
     code = exit.code;
   } catch (const std::bad_alloc&) {

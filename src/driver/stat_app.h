@@ -48,8 +48,16 @@ class StatApp {
   Platform& platform_;
 };
 
+// What becomes of the tables after a run that ends well.
+enum class TablesAtEnd {
+  kFreed,
+  // Left to the process's exit, which takes their memory back at once: freeing a hub's tables
+  // piece by piece took 2 to 4 ms of a run with the links. Only for a run that ends the process.
+  kLeftToExit,
+};
+
 // The main routine: start-up, the run, and the exit code.
-int RunProgram(Platform& platform);
+int RunProgram(Platform& platform, TablesAtEnd at_end = TablesAtEnd::kFreed);
 
 }  // namespace talvek
 
