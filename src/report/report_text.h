@@ -35,9 +35,11 @@ class ReportText {
     // Passed before, not after: the caller has yet to write the line.
     PassWhole();
     const size_t at = text_.size();
-    text_.append(length, ' ');
-    text_.append("\r\n", 2);
-    return text_.data() + at;
+    text_.append(length + 2, ' ');
+    char* const line = text_.data() + at;
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    return line;
   }
   const std::string& text() const { return text_; }
   std::string Take() { return std::move(text_); }
