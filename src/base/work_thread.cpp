@@ -16,11 +16,7 @@ WorkThread::~WorkThread() {
 }
 
 void WorkThread::Run(std::function<void()> job) {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return jobs_.size() <= waiting_; });
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
+  WaitUntilAtMost(waiting_);
   if (!thread_.joinable() && !inline_) {
     try {
       thread_ = std::thread([this] { Work(); });
@@ -40,8 +36,12 @@ void WorkThread::Run(std::function<void()> job) {
 }
 
 void WorkThread::Wait() {
+  WaitUntilAtMost(0);
+}
+
+void WorkThread::WaitUntilAtMost(size_t jobs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return jobs_.empty(); });
+  changed_.wait(lock, [this, jobs] { return jobs_.size() <= jobs; });
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 

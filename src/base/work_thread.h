@@ -36,6 +36,8 @@ class WorkThread {
   void Wait();
 
  private:
+  // Until no more than jobs are handed over and not done; throws what one threw.
+  void WaitUntilAtMost(size_t jobs);
   void Work();
 
   std::mutex mutex_;
