@@ -460,12 +460,12 @@ class HistoryScan {
     return DecodeFixed64(bytes + size_t{d} * kAddressSize);
   }
 
-  // No test for kNoDate (see AreaCursor::first). Stored whether they move or not: which they
-  // do is random from entry to entry, and a conditional store would be a branch.
-  static void NoteDate(Slot& c, DayNumber day) {
-    if (static_cast<uint32_t>(day) < c.first) [[unlikely]]
-      c.first = static_cast<uint32_t>(day);
-    c.last = std::max(c.last, day);
+  // No test for kNoDate (see CursorIndex::Slot::first). Stored whether they move or not: which
+  // they do is random from entry to entry, and a conditional store would be a branch.
+  static void NoteDate(Slot& slot, DayNumber day) {
+    if (static_cast<uint32_t>(day) < slot.first) [[unlikely]]
+      slot.first = static_cast<uint32_t>(day);
+    slot.last = std::max(slot.last, day);
   }
 
   // The destinations from the last down, entered at the count: a loop would test the count
