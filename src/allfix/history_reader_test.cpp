@@ -216,6 +216,51 @@ TEST_F(HistoryReaderTest, AListIsTheSameOnlyIfEveryDestinationIs) {
   }
 }
 
+TEST_F(HistoryReaderTest, AListComparedAtOnceDiffersInAnyOfItsPlaces) {
+  // Far from the end of the bytes, an entry's list is compared with the remembered one in one
+  // go, the places past its size masked out. An area for each size of list and each place in
+  // it: every fourth entry has the list but for that place, which must not count as the list.
+  // Entries after them, outside the interval, keep them far from the end.
+  std::vector<aw::HistoryEntry> entries;
+  std::vector<std::string> known;
+  std::map<std::string, int64_t> exports;  // the files that each system must have been sent
+  for (int n = 1; n <= 8; ++n) {
+    for (int place = 0; place < n; ++place) {
+      const std::string area = "L" + std::to_string(n) + std::to_string(place);
+      known.push_back(area);
+      std::vector<std::string> list;
+      for (int d = 1; d <= n; ++d) list.push_back("1:" + area.substr(1) + "/" + std::to_string(d));
+      std::vector<std::string> other = list;
+      other[place][0] = '2';
+      for (int i = 0; i < 12; ++i) {
+        std::vector<const char*> to;
+        for (const std::string& a : i % 4 == 3 ? other : list) {
+          to.push_back(a.c_str());
+          ++exports[a];
+        }
+        entries.push_back(Entry(area, {1, 6, 1995}, 1024, "1:1/1", to));
+      }
+    }
+  }
+  const std::vector<const char*> far(1000, "3:3/3");
+  for (int i = 0; i < 70; ++i) entries.push_back(Entry("FAR", {1, 1, 1990}, 1024, "1:1/1", far));
+  known.push_back("FAR");
+  for (const bool mapped : {false, true}) {
+    for (const bool with_links : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mapped " << mapped << ", links " << with_links);
+      fs_.mappable = mapped;
+      buffer_size_ = 600000;  // past the largest entry, when read through the buffer
+      links_ = with_links ? std::make_unique<LinkTable>() : nullptr;
+      ASSERT_TRUE(Read(entries, D(1, 1, 1995), D(31, 12, 1995), known));
+      EXPECT_EQ(systems_->Count(), exports.size() + 1);  // and the origin
+      for (const auto& [address, files] : exports) {
+        ASSERT_NE(System(address.c_str()), nullptr) << address;
+        EXPECT_EQ(System(address.c_str())->traffic.exports.count, files) << address;
+      }
+    }
+  }
+}
+
 TEST_F(HistoryReaderTest, AnEntryOutsideTheIntervalIsNotReadPastItsFixedPart) {
   // The last entry's destinations are missing from the file; they are passed over unread.
   const std::vector<aw::HistoryEntry> entries = {

@@ -23,8 +23,10 @@
 #define TALVEK_ALLFIX_HISTORY_SCAN_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -70,6 +72,21 @@ struct NameField {
   uint64_t hi = 0;
 };
 
+// Two addresses, compared at once; GCC's vectors are plain words where the processor has none.
+using AddressPair = uint64_t __attribute__((vector_size(16)));
+
+// Of a list of n addresses: the first n lanes whole, the others none.
+struct alignas(16) LaneMask {
+  uint64_t lanes[8];
+};
+inline constexpr std::array<LaneMask, 9> kLaneMasks = [] {
+  std::array<LaneMask, 9> masks{};
+  for (size_t n = 0; n < masks.size(); ++n) {
+    for (size_t d = 0; d < n; ++d) masks[n].lanes[d] = ~uint64_t{0};
+  }
+  return masks;
+}();
+
 // What the scan holds for one file echo while it reads, handed to the accumulator at the end:
 // an entry then touches a cache line or two instead of the area and the entry of every system
 // that the file was sent to.
@@ -93,8 +110,9 @@ struct alignas(64) AreaCursor {
   // list changes from entry to entry is remembered only now and then. Not a byte: a store to
   // a byte may alias anything, and the compiler would read the tables' sizes again after it.
   uint32_t misses = 0;
-  Traffic pending;  // the entries with the list
-  uint64_t list[kListSize] = {};
+  Traffic pending;                            // the entries with the list
+  const LaneMask* list_mask = nullptr;        // kLaneMasks[list_size], while a list is remembered
+  alignas(16) uint64_t list[kListSize] = {};  // compared two at a time (see AddressPair)
   // Counted already: the entries up to the last change of list.
   Flow counted;
   typename Accumulator::Destination* list_destinations[kListSize] = {};
@@ -271,6 +289,10 @@ class HistoryScan {
   // A cursor without an area is not tested for: the dates that it notes are forgotten when it
   // gets one (see unknown_), and its entries of the interval reach the general path through
   // the test of the list, since it has none and no misses.
+  //
+  // kRoomy: the entry's bytes are followed by at least a whole list's, which its list may be
+  // compared with at once (SameListAtOnce).
+  template <bool kRoomy>
   Left CountFast(const Lookups& l, const uint8_t* bytes) {
     const DayNumber day = l.days[DecodeFixed16(bytes + kEntryDateOffset)];
     Slot* slot = l.cursors.Find(NameField(bytes));
@@ -284,7 +306,7 @@ class HistoryScan {
       return {Left::kEntry, 0};
     const uint16_t n = DestCount(bytes);
     const uint8_t* const destinations = bytes + kEntrySize;
-    if (SameList(*c, n, destinations)) [[likely]] {
+    if (kRoomy ? SameListAtOnce(*c, n, destinations) : SameList(*c, n, destinations)) [[likely]] {
       const Traffic file = Traffic::OfFile(DecodeFixed32(bytes + kEntrySizeOffset));
       accumulator_.Import(*c->area, *origin, file);
       c->pending += file;
@@ -407,6 +429,7 @@ class HistoryScan {
                                   const uint8_t* destinations) {
     const Traffic file = Traffic::OfFile(size);
     c.list_size = n;
+    c.list_mask = &kLaneMasks[n];
     auto systems = accumulator_.FindSystems();
     for (uint16_t d = 0; d < n; ++d) {
       c.list[d] = Destination(destinations, d);
@@ -503,6 +526,24 @@ class HistoryScan {
     }
   }
 
+  // SameList without a branch on the size of the list, which changes from echo to echo and
+  // mispredicts: all eight places compared, those past n masked out. Reads a whole list's bytes
+  // at bytes, whatever n.
+  static bool SameListAtOnce(const Cursor& c, uint16_t n, const uint8_t* bytes) {
+    static_assert(Cursor::kListSize == std::size(LaneMask{}.lanes));
+    if (n != c.list_size) return false;  // kNoList too
+    const uint64_t* const mask = c.list_mask->lanes;
+    AddressPair differ = {0, 0};
+    for (size_t d = 0; d < Cursor::kListSize; d += 2) {
+      AddressPair entry, list, lanes;
+      std::memcpy(&entry, bytes + d * kAddressSize, sizeof entry);
+      std::memcpy(&list, __builtin_assume_aligned(&c.list[d], 16), sizeof list);
+      std::memcpy(&lanes, __builtin_assume_aligned(&mask[d], 16), sizeof lanes);
+      differ |= (entry ^ list) & lanes;
+    }
+    return (differ[0] | differ[1]) == 0;
+  }
+
   // One export of the files to the address; its destination.
   typename Accumulator::Destination* Export(typename Accumulator::Systems& systems,
                                             typename Accumulator::Area& area, uint64_t address,
@@ -564,12 +605,15 @@ size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i
                   bool window_moves) {
   const uint8_t* e = bytes;
   const uint8_t* const end = bytes + available;
-  // Before roomy, the largest entry fits: the usual entry needs no test of its size.
+  // Before roomy, the largest entry fits, and so does a whole list after an entry's fixed part:
+  // the usual entry needs no test of its size, and its list is compared at once.
+  static_assert(kLargestEntry >= kEntrySize + sizeof(LaneMask::lanes));
   const uint8_t* const roomy = available > kLargestEntry ? end - kLargestEntry : bytes;
   int64_t left = stop - i;  // one register, not the caller's variable and the stop
   auto lookups = scan.MakeLookups();
   for (; left > 0; --left) {
-    if (e >= roomy) [[unlikely]] {
+    const bool room = e < roomy;
+    if (!room) [[unlikely]] {
       if (window_moves || static_cast<size_t>(end - e) < kEntrySize ||
           static_cast<size_t>(end - e) < kEntrySize + size_t{Scan::DestCount(e)} * kAddressSize) {
         break;
@@ -579,7 +623,8 @@ size_t CountWhole(Scan& scan, const uint8_t* bytes, size_t available, int64_t& i
     // As a number: the address may lie past the buffer, where a pointer may not point. A
     // prefetch of memory that is not there is only dropped.
     ReadSoon(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(e) + kReadAhead));
-    const auto left_of_entry = scan.CountFast(lookups, e);
+    const auto left_of_entry = room ? scan.template CountFast<true>(lookups, e)
+                                    : scan.template CountFast<false>(lookups, e);
     if (left_of_entry.what != Scan::Left::kNothing) [[unlikely]] {
       if (left_of_entry.what == Scan::Left::kEntry) {
         scan.Count(e);
