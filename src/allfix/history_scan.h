@@ -110,8 +110,10 @@ struct alignas(64) AreaCursor {
   // list changes from entry to entry is remembered only now and then. Not a byte: a store to
   // a byte may alias anything, and the compiler would read the tables' sizes again after it.
   uint32_t misses = 0;
-  Traffic pending;                            // the entries with the list
-  const LaneMask* list_mask = nullptr;        // kLaneMasks[list_size], while a list is remembered
+  Traffic pending;  // the entries with the list
+  // kLaneMasks[list_size] while a list is remembered: kept, not looked up by the size, since
+  // the lookup cost every entry of the interval three instructions.
+  const LaneMask* list_mask = nullptr;
   alignas(16) uint64_t list[kListSize] = {};  // compared two at a time (see AddressPair)
   // Counted already: the entries up to the last change of list.
   Flow counted;
