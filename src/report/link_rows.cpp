@@ -41,12 +41,11 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
     system_place[systems.At(i).serial] = static_cast<uint32_t>(i);
   }
 
-  // Each record as the key of its row in its system's block: its echo's place, then its side,
-  // then its index. The keys come in order from two passes that count, each keeping the
-  // order of the one before: the records by their echoes' places, then by their systems'. A
-  // sort of each block would compare keys in random order, whose branches mispredict. The
-  // first pass reads the records in their own order, the order of memory, and sums each
-  // system's totals on the way.
+  // Each record to its row in its system's block, whose rows are in the order of the echoes'
+  // places: two passes that count, the records by their echoes' places, then by their
+  // systems', each keeping the order of the one before. A sort of each block would compare
+  // keys in random order, whose branches mispredict. The first pass reads the records in their
+  // own order, the order of memory, and sums each system's totals on the way.
   const PairTraffic* const sides[] = {&links.Imports(), &links.Exports()};
   std::vector<uint32_t> area_start(areas.Count() + 1);
   std::vector<uint32_t> start(systems.Count() + 1);
@@ -62,11 +61,15 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
   }
   for (size_t a = 1; a < area_start.size(); ++a) area_start[a] += area_start[a - 1];
   for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-  std::vector<uint64_t> keys(start.back());
+  // A block has a row for each of its records, but a pair with both sides has one row for the
+  // two: its block ends before the next one's rows start.
+  rows.resize(start.back());
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
   {
     // By echo: each record's side and index, and its system's place, read in the records' own
-    // order, so that the next pass, which goes echo by echo, reads no record.
-    std::vector<uint64_t> by_area(keys.size());
+    // order, so that the next pass, which goes echo by echo, reads no record. An echo's
+    // imports come before its exports.
+    std::vector<uint64_t> by_area(rows.size());
     std::vector<uint32_t> next_of_area(area_start.begin(), area_start.end() - 1);
     for (uint64_t side = 0; side < 2; ++side) {
       for (size_t k = 0; k < sides[side]->Count(); ++k) {
@@ -75,32 +78,34 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
             uint64_t{system_place[r.system]} << 33 | side << 32 | k;
       }
     }
-    // Then by system, echo by echo.
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t a = 0; a + 1 < area_start.size(); ++a) {
+    // Then by system, echo by echo. A system's export in an echo from which it has an import
+    // too finds that import's row last in its block.
+    for (uint32_t a = 0; a + 1 < area_start.size(); ++a) {
       for (size_t i = area_start[a]; i < area_start[a + 1]; ++i) {
-        keys[next[by_area[i] >> 33]++] =
-            uint64_t{a} << 33 | (by_area[i] & ((uint64_t{1} << 33) - 1));
+        const size_t place = by_area[i] >> 33;
+        const uint32_t index = static_cast<uint32_t>(by_area[i]);
+        if (by_area[i] >> 32 & 1) {
+          LinkRow* const last = next[place] > start[place] ? &rows[next[place] - 1] : nullptr;
+          if (last != nullptr && last->area == a) {
+            last->exported = index;
+            continue;
+          }
+          rows[next[place]++] = {LinkRow::kNone, index, a};
+        } else {
+          rows[next[place]++] = {index, LinkRow::kNone, a};
+        }
       }
     }
   }
-  rows.reserve(keys.size());
-  // The two sides of a pair are next to each other in their block.
-  for (size_t s = 0; s + 1 < start.size(); ++s) {
-    if (start[s] == start[s + 1]) continue;
-    const auto first = keys.begin() + start[s];
-    const auto last = keys.begin() + start[s + 1];
+  size_t with_rows = 0;
+  for (size_t s = 0; s < next.size(); ++s) with_rows += next[s] != start[s];
+  blocks.reserve(with_rows);
+  for (size_t s = 0; s < next.size(); ++s) {
+    if (next[s] == start[s]) continue;
     LinkBlock& block = blocks.emplace_back();
     block.system = systems.At(s);
-    block.first = rows.size();
-    for (auto key = first; key != last; ++key) {
-      if (key == first || key[-1] >> 33 != *key >> 33) {
-        rows.emplace_back().area = static_cast<uint32_t>(*key >> 33);
-      }
-      const uint32_t index = static_cast<uint32_t>(*key);
-      (*key >> 32 & 1 ? rows.back().exported : rows.back().import) = index;
-    }
-    block.count = rows.size() - block.first;
+    block.first = start[s];
+    block.count = next[s] - start[s];
     block.total.totals = totals[s];
     block.total.ActiveCount = static_cast<int64_t>(block.count);
     block.total.shares = Shares::Of(totals[s], totals[s]);

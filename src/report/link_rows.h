@@ -48,7 +48,8 @@ class LinkRows {
   StatRow<std::string_view> Row(const LinkBlock& block, size_t row) const;
 
   std::vector<LinkBlock> blocks;
-  std::vector<LinkRow> rows;  // block after block
+  // Block after block; a block leaves a row unused after it for each pair with both sides.
+  std::vector<LinkRow> rows;
 
  private:
   // Asks for the records of a row further on.
