@@ -100,6 +100,7 @@ void LinkTable::HandOver() {
   Batch& batch = batches_[filling_];
   batch.import_count = static_cast<size_t>(next_import_ - batch.imports.get());
   batch.export_count = static_cast<size_t>(next_export_ - batch.exports.get());
+  batch.area_count = areas_.size();
   counting_.Run([this, &batch] { Count(batch); });
   // Run waited until no more jobs than the batches after this one were left: the oldest,
   // which is filled next, is counted.
@@ -108,10 +109,7 @@ void LinkTable::HandOver() {
 }
 
 void LinkTable::Count(Batch& batch) {
-  for (size_t k = 0; k < batch.import_count; ++k) {
-    const ImportEntry& e = batch.imports[k];
-    imports_.Add(e.system, e.area, Traffic::OfFile(e.size));
-  }
+  imports_.AddAll({batch.imports.get(), batch.import_count}, batch.area_count);
   exports_.AddAll({batch.exports.get(), batch.export_count});
 }
 

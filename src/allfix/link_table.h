@@ -85,21 +85,32 @@ class PairTraffic {
 // from one of them touches that line and no pair.
 class ImportCounter {
  public:
-  // A file that the system sent us in the echo.
-  void Add(uint32_t system, LinkAreaId area, const Traffic& file) {
-    if (area >= kept_.size()) [[unlikely]]
-      kept_.resize(area + size_t{1});
-    Kept& kept = kept_[area];
-    // Which kept system it is, without a branch per place: a hub's files come from its kept
-    // links in no order that a branch could predict. The place is 0 unless another matches,
-    // and one test tells a kept system.
-    size_t place = 0;
-    for (size_t i = 1; i < Kept::kPlaces; ++i) place |= (kept.origins[i] == system) * i;
-    if (kept.origins[place] == system) [[likely]] {
-      Pend(area, kept, place, file);
-      return;
+  // A file that the system sent us in the echo, of that size.
+  struct Import {
+    uint32_t system;
+    LinkAreaId area;
+    uint32_t size;
+  };
+
+  // Each in turn; their echoes' ids are below areas.
+  void AddAll(std::span<const Import> imports, size_t areas) {
+    if (areas > kept_.size()) kept_.resize(areas);
+    // Nothing below resizes the echoes, so that where they lie is loaded once.
+    Kept* const kept_of = kept_.data();
+    for (const Import& import : imports) {
+      Kept& kept = kept_of[import.area];
+      // Which kept system it is, without a branch per place: a hub's files come from its kept
+      // links in no order that a branch could predict. The place is 0 unless another matches,
+      // and one test tells a kept system.
+      size_t place = 0;
+      for (size_t i = 1; i < Kept::kPlaces; ++i) place |= (kept.origins[i] == import.system) * i;
+      const Traffic file = Traffic::OfFile(import.size);
+      if (kept.origins[place] == import.system) [[likely]] {
+        Pend(import.area, kept, place, file);
+      } else {
+        AddOther(import.area, kept, import.system, file);
+      }
     }
-    AddOther(area, kept, system, file);
   }
   // Hands everything over to the pairs, which take no more files from then on.
   void Close();
@@ -178,11 +189,7 @@ class LinkTable {
   const PairTraffic& Exports() const { return exports_; }
 
  private:
-  struct ImportEntry {
-    uint32_t system;
-    LinkAreaId area;
-    uint32_t size;
-  };
+  using ImportEntry = ImportCounter::Import;
   static constexpr size_t kBatchImports = 16384;  // 192 KiB
   static constexpr size_t kBatchExports = 4096;   // 128 KiB
   // Their memory is taken as it is filled: a hub's exports are few.
@@ -193,6 +200,7 @@ class LinkTable {
         std::make_unique_for_overwrite<PairTraffic::Addition[]>(kBatchExports);
     size_t import_count = 0;
     size_t export_count = 0;
+    size_t area_count = 0;  // the echoes met when it was handed over
   };
 
   // The filling batch to the thread, once it is done with the one to be filled next.
