@@ -9,6 +9,10 @@ void PairTraffic::AddNew(size_t slot, uint32_t system, LinkAreaId area, const Tr
   Record& record = At(count_);
   record = {system, area, traffic};
   slots_[slot] = static_cast<uint32_t>(++count_);
+  if (area >= pairs_of_area_.size()) pairs_of_area_.resize(area + size_t{1});
+  ++pairs_of_area_[area];
+  if (system >= pairs_of_system_.size()) pairs_of_system_.resize(system + size_t{1});
+  ++pairs_of_system_[system];
   // At most half full.
   if (2 * count_ > slots_.size()) Grow();
 }

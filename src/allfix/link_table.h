@@ -55,6 +55,13 @@ class PairTraffic {
 
   size_t Count() const { return count_; }
   const Record& At(size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
+  // The pairs of an echo, and of a system by its serial.
+  uint32_t PairsOfArea(LinkAreaId area) const {
+    return area < pairs_of_area_.size() ? pairs_of_area_[area] : 0;
+  }
+  uint32_t PairsOfSystem(uint32_t system) const {
+    return system < pairs_of_system_.size() ? pairs_of_system_[system] : 0;
+  }
 
  private:
   static constexpr unsigned kInitialBits = 8;
@@ -74,6 +81,9 @@ class PairTraffic {
   // Blocks, so that the records never move and a large table is never copied.
   std::vector<std::unique_ptr<Record[]>> blocks_;
   std::vector<uint32_t> slots_;  // a record's index plus 1; 0 is empty
+  // Counted as the pairs come, so that the report orders them with a single read of them.
+  std::vector<uint32_t> pairs_of_area_;
+  std::vector<uint32_t> pairs_of_system_;
   unsigned bits_ = kInitialBits;
   size_t mask_ = (size_t{1} << kInitialBits) - 1;
   size_t count_ = 0;

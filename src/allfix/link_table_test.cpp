@@ -73,6 +73,20 @@ TEST(LinkTableTest, EveryFileAddsUpWhetherItsSystemIsKeptWaitsOrTakesAPlace) {
   }
   links.Close();
   EXPECT_EQ(SumsOf(links), want);
+  // Each side's pairs per echo and per system, as counted while they came.
+  for (const PairTraffic* side : {&links.Imports(), &links.Exports()}) {
+    std::map<LinkAreaId, uint32_t> of_area;
+    std::map<uint32_t, uint32_t> of_system;
+    for (size_t k = 0; k < side->Count(); ++k) {
+      ++of_area[side->At(k).area];
+      ++of_system[side->At(k).system];
+    }
+    for (const LinkAreaId area : ids) EXPECT_EQ(side->PairsOfArea(area), of_area[area]);
+    for (size_t s = 0; s < systems.Count(); ++s) {
+      const uint32_t serial = systems.At(s).serial;
+      EXPECT_EQ(side->PairsOfSystem(serial), of_system[serial]);
+    }
+  }
 }
 
 }  // namespace

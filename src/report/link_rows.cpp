@@ -44,20 +44,17 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
   // Each record to its row in its system's block, whose rows are in the order of the echoes'
   // places: two passes that count, the records by their echoes' places, then by their
   // systems', each keeping the order of the one before. A sort of each block would compare
-  // keys in random order, whose branches mispredict. The first pass reads the records in their
-  // own order, the order of memory, and sums each system's totals on the way.
+  // keys in random order, whose branches mispredict. The table counted each echo's and each
+  // system's pairs.
   const PairTraffic* const sides[] = {&links.Imports(), &links.Exports()};
   std::vector<uint32_t> area_start(areas.Count() + 1);
+  for (LinkAreaId id = 0; id < area_place.size(); ++id) {
+    area_start[area_place[id] + 1] += sides[0]->PairsOfArea(id) + sides[1]->PairsOfArea(id);
+  }
   std::vector<uint32_t> start(systems.Count() + 1);
-  std::vector<Flow> totals(systems.Count());
-  for (uint64_t side = 0; side < 2; ++side) {
-    for (size_t k = 0; k < sides[side]->Count(); ++k) {
-      const PairTraffic::Record& r = sides[side]->At(k);
-      const uint32_t place = system_place[r.system];
-      ++area_start[area_place[r.area] + 1];
-      ++start[place + 1];
-      (side == 0 ? totals[place].imports : totals[place].exports) += r.traffic;
-    }
+  for (size_t s = 0; s < systems.Count(); ++s) {
+    const uint32_t serial = systems.At(s).serial;
+    start[s + 1] = sides[0]->PairsOfSystem(serial) + sides[1]->PairsOfSystem(serial);
   }
   for (size_t a = 1; a < area_start.size(); ++a) area_start[a] += area_start[a - 1];
   for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
@@ -65,17 +62,20 @@ LinkRows::LinkRows(const LinkTable& links, const AreaTable& areas, const SystemT
   // two: its block ends before the next one's rows start.
   rows.resize(start.back());
   std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  std::vector<Flow> totals(systems.Count());
   {
     // By echo: each record's side and index, and its system's place, read in the records' own
-    // order, so that the next pass, which goes echo by echo, reads no record. An echo's
-    // imports come before its exports.
+    // order, the order of memory, so that the next pass, which goes echo by echo, reads no
+    // record; each system's totals are summed on the way. An echo's imports come before its
+    // exports.
     std::vector<uint64_t> by_area(rows.size());
     std::vector<uint32_t> next_of_area(area_start.begin(), area_start.end() - 1);
     for (uint64_t side = 0; side < 2; ++side) {
       for (size_t k = 0; k < sides[side]->Count(); ++k) {
         const PairTraffic::Record& r = sides[side]->At(k);
-        by_area[next_of_area[area_place[r.area]]++] =
-            uint64_t{system_place[r.system]} << 33 | side << 32 | k;
+        const uint32_t place = system_place[r.system];
+        by_area[next_of_area[area_place[r.area]]++] = uint64_t{place} << 33 | side << 32 | k;
+        (side == 0 ? totals[place].imports : totals[place].exports) += r.traffic;
       }
     }
     // Then by system, echo by echo. A system's export in an echo from which it has an import
