@@ -122,18 +122,17 @@ Flow LinkRows::FiguresOf(const LinkRow& row) const {
 StatRow<std::string_view> LinkRows::Row(const LinkBlock& block, size_t row) const {
   ReadAhead(row);
   const LinkRow& r = rows[row];
-  const Flow& total = block.total.totals;
   // A side that the pair lacks has shares of 0: most of a hub's pairs have one side.
-  StatRow<std::string_view> out{names_[r.area], {}, {}};
+  StatRow<std::string_view> out{names_[r.area], FiguresOf(r), {}};
+  const Flow& part = out.figures;
+  const Flow& total = block.total.totals;
   if (r.import != LinkRow::kNone) {
-    const Traffic& imports = out.figures.imports = links_->Imports().At(r.import).traffic;
-    out.shares.ImportCount = TenthsPercent(imports.count, total.imports.count);
-    out.shares.ImportSize = TenthsPercent(imports.kilobytes, total.imports.kilobytes);
+    out.shares.ImportCount = TenthsPercent(part.imports.count, total.imports.count);
+    out.shares.ImportSize = TenthsPercent(part.imports.kilobytes, total.imports.kilobytes);
   }
   if (r.exported != LinkRow::kNone) {
-    const Traffic& exports = out.figures.exports = links_->Exports().At(r.exported).traffic;
-    out.shares.ExportCount = TenthsPercent(exports.count, total.exports.count);
-    out.shares.ExportSize = TenthsPercent(exports.kilobytes, total.exports.kilobytes);
+    out.shares.ExportCount = TenthsPercent(part.exports.count, total.exports.count);
+    out.shares.ExportSize = TenthsPercent(part.exports.kilobytes, total.exports.kilobytes);
   }
   return out;
 }
