@@ -40,6 +40,11 @@ int RefusedLinkError(const std::string& path);
 // system's error otherwise. In a sticky directory nobody else can then put a link in its place.
 int CreateNewFile(const std::string& path);
 
+// Tells the allocator that blocks of a megabyte or so are made and dropped in turn, so that it
+// keeps them in its heap, where a freed block's pages serve the next one, instead of mapping
+// each anew and taking every page again. Nothing where the allocator has no such setting.
+void ReuseFreedBlocks();
+
 }  // namespace talvek
 
 #endif  // TALVEK_BASE_PLATFORM_H_

@@ -5,6 +5,7 @@
 
 #include "allfix/file_layout.h"
 #include "allfix/history_reader.h"
+#include "base/platform.h"
 #include "base/program_exit.h"
 #include "base/target_traits.h"
 #include "calendar/day_number.h"
@@ -90,6 +91,9 @@ void StatApp::ReadHistory(DataStream& stream, int64_t count) {
   const ReportRequest request = Request();
   const TableCounter tables(*Areas, *Systems, platform_.console);
   if (request.choices.Sections().Has(SectionId::kLinks)) {
+    // The links' batches, index and rows, each a megabyte or so, come and go in turn; the run
+    // without them has nothing to reuse, and a larger heap costs it time.
+    ReuseFreedBlocks();
     Links = std::make_unique<LinkTable>();
     talvek::ReadHistory(stream, count, request.interval, platform_.console, tables, *Links);
   } else {

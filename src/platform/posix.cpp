@@ -1,6 +1,9 @@
 // The POSIX platform layer.
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -1235,6 +1238,13 @@ int CreateNewFile(const std::string& path) {
   if (fd < 0) return errno;
   ::close(fd);
   return 0;
+}
+
+void ReuseFreedBlocks() {
+#ifdef __GLIBC__
+  // Up to 32 MiB from the heap, glibc's own upper bound for the threshold it moves by itself.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }
 
 std::unique_ptr<FileSystem> MakeHostFileSystem() {

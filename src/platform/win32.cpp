@@ -790,6 +790,9 @@ int CreateNewFile(const std::string& path) {
   return 0;
 }
 
+// The process heap keeps freed blocks of its own accord.
+void ReuseFreedBlocks() {}
+
 std::unique_ptr<FileSystem> MakeHostFileSystem() {
   return std::make_unique<Win32FileSystem>();
 }
