@@ -91,8 +91,8 @@ void StatApp::ReadHistory(DataStream& stream, int64_t count) {
   const ReportRequest request = Request();
   const TableCounter tables(*Areas, *Systems, platform_.console);
   if (request.choices.Sections().Has(SectionId::kLinks)) {
-    // The links' batches, index and rows, each a megabyte or so, come and go in turn; the run
-    // without them has nothing to reuse, and a larger heap costs it time.
+    // The scan's batches for the links and then the model's arrays, each a megabyte or so, come
+    // and go in turn; the run without them has nothing to reuse, and a larger heap costs it time.
     ReuseFreedBlocks();
     Links = std::make_unique<LinkTable>();
     talvek::ReadHistory(stream, count, request.interval, platform_.console, tables, *Links);
