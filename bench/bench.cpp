@@ -80,6 +80,12 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The values a quarter and three quarters of the way up: where the middle half lies.
+std::pair<double, double> MiddleHalf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[(v.size() - 1) / 4], v[(3 * (v.size() - 1) + 3) / 4]};
+}
+
 struct DataSet {
   const char* name;
   const char* label;
@@ -195,6 +201,7 @@ int main(int argc, char** argv) {
   };
   struct LinksFigures {
     std::vector<double> plain, links;
+    std::vector<double> ratios;  // each round's own: the machine's state moves both runs
     long rss_plain = 0, rss_links = 0;
   };
   const size_t builds = compare ? 2 : 1;
@@ -209,6 +216,7 @@ int main(int argc, char** argv) {
       LinksFigures& f = figures[b];
       f.plain.push_back(p.seconds);
       f.links.push_back(l.seconds);
+      f.ratios.push_back(l.seconds / p.seconds);
       f.rss_plain = std::max(f.rss_plain, p.max_rss_kb);
       f.rss_links = std::max(f.rss_links, l.max_rss_kb);
     }
@@ -221,6 +229,9 @@ int main(int argc, char** argv) {
         "%.1f MiB against %.1f MiB\n",
         b == 0 ? "" : " (before)", Median(f.links), Median(f.plain),
         Median(f.links) / Median(f.plain), f.rss_links / 1024.0, f.rss_plain / 1024.0);
+    const auto [low, high] = MiddleHalf(f.ratios);
+    std::printf("  each round's own ratio: median %.2f, the middle half %.2f to %.2f\n",
+                Median(f.ratios), low, high);
   }
   return 0;
 }
