@@ -3,10 +3,13 @@
 //     (--before: a previous build, run in turn with the program and the floor; each --arg is
 //     one more parameter of every run of the program, such as --json)
 //   talvek-bench --floor DIR   (the floor itself: one sequential read of the three files)
+//   talvek-bench --replace FILE BYTES   (a report's file system work alone: BYTES in place of
+//     FILE, written as the program replaces a report)
 // DIR holds one subdirectory per data set, made by talvek-mkdata (see bench/run.sh). Last, the
 // hub's report with --links against the same without it, the previous build's beside it.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +78,33 @@ int Floor(const std::string& dir) {
   return sum == 1 ? 1 : 0;  // keeps the reads from being optimised away
 }
 
+// What replacing a report costs the file system, none of the program's work: a new file
+// beside it, written in the program's pieces of 256 KiB and each one's writing out started,
+// renamed over the report while that is held open, which frees it on its close. The program
+// writes on a helper while it composes the next piece, so part of this time is off its path.
+int Replace(const std::string& file, long long bytes) {
+  static char piece[256 * 1024];
+  std::memset(piece, ' ', sizeof piece);
+  const std::string temp = file + ".new";
+  const int former = ::open(file.c_str(), O_RDONLY);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return 1;
+  for (long long at = 0; at < bytes;) {
+    const size_t size = static_cast<size_t>(std::min<long long>(sizeof piece, bytes - at));
+    if (::write(fd, piece, size) != static_cast<ssize_t>(size)) return 1;
+    ::sync_file_range(fd, at, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    at += static_cast<long long>(size);
+  }
+  if (::close(fd) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) return 1;
+  if (former >= 0) ::close(former);
+  return 0;
+}
+
+long long FileSize(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -104,6 +134,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--floor") return Floor(argv[i + 1]);
+    if (flag == "--replace" && i + 2 < argc) return Replace(argv[i + 1], std::atoll(argv[i + 2]));
     if (flag == "--talvek") talvek = argv[i + 1];
     if (flag == "--before") before = argv[i + 1];
     if (flag == "--data") data = argv[i + 1];
@@ -206,9 +237,22 @@ int main(int argc, char** argv) {
   };
   const size_t builds = compare ? 2 : 1;
   std::vector<LinksFigures> figures(builds);
+  RunChild(links_runs(talvek).first);
   RunChild(links_runs(talvek).second);
   if (compare) RunChild(links_runs(before).second);
+  // The file system's part of the two runs: reports of their sizes replaced, in the same
+  // rounds, each in place of a file of its own size as in the runs.
+  const std::string floors[] = {data + "/hub-2m-floor-plain.rep", data + "/hub-2m-floor-links.rep"};
+  const long long sizes[] = {FileSize(data + "/hub-2m-plain.rep"),
+                             FileSize(data + "/hub-2m-links.rep")};
+  std::vector<std::string> replace[2];
+  std::vector<double> replace_seconds[2];
+  for (int k = 0; k < 2; ++k) {
+    replace[k] = {self, "--replace", floors[k], std::to_string(sizes[k])};
+    RunChild(replace[k]);
+  }
   for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < 2; ++k) replace_seconds[k].push_back(RunChild(replace[k]).seconds);
     for (size_t b = 0; b < builds; ++b) {
       const auto [plain, links] = links_runs(b == 0 ? talvek : before);
       const Sample p = RunChild(plain);
@@ -232,6 +276,15 @@ int main(int argc, char** argv) {
     const auto [low, high] = MiddleHalf(f.ratios);
     std::printf("  each round's own ratio: median %.2f, the middle half %.2f to %.2f\n",
                 Median(f.ratios), low, high);
+    if (b == 0) {
+      const double more = Median(f.links) - Median(f.plain);
+      const double file_system = Median(replace_seconds[1]) - Median(replace_seconds[0]);
+      std::printf(
+          "  its report alone, replaced by a program that does nothing else: %.4f s against "
+          "%.4f s (%.1f MB against %.1f MB), %.1f of the %.1f ms that the links add\n",
+          Median(replace_seconds[1]), Median(replace_seconds[0]), sizes[1] / 1e6, sizes[0] / 1e6,
+          file_system * 1e3, more * 1e3);
+    }
   }
   return 0;
 }
