@@ -15,12 +15,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "report/document_sink.h"
 
 namespace {
 
@@ -79,11 +82,11 @@ int Floor(const std::string& dir) {
 }
 
 // What replacing a report costs the file system, none of the program's work: a new file
-// beside it, written in the program's pieces of 256 KiB and each one's writing out started,
+// beside it, written in the program's pieces and each one's writing out started,
 // renamed over the report while that is held open, which frees it on its close. The program
 // writes on a helper while it composes the next piece, so part of this time is off its path.
 int Replace(const std::string& file, long long bytes) {
-  static char piece[256 * 1024];
+  static char piece[talvek::kDocumentPieceSize];
   std::memset(piece, ' ', sizeof piece);
   const std::string temp = file + ".new";
   const int former = ::open(file.c_str(), O_RDONLY);
@@ -100,9 +103,14 @@ int Replace(const std::string& file, long long bytes) {
   return 0;
 }
 
+// The size of a report that a run has just written.
 long long FileSize(const std::string& file) {
   struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+  if (::stat(file.c_str(), &st) != 0) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), std::strerror(errno));
+    std::exit(1);
+  }
+  return static_cast<long long>(st.st_size);
 }
 
 double Median(std::vector<double> v) {
@@ -224,11 +232,13 @@ int main(int argc, char** argv) {
   const std::string hub = data + "/hub-2m";
   // Each build and each kind of run replaces a report of its own, as a daily run does: none
   // takes over a file that another wrote just before, whose writing the disk may not have done.
+  const auto report_of = [&](const std::string& program, const char* kind) {
+    return data + (program == talvek ? "/hub-2m-" : "/hub-2m-before-") + kind + ".rep";
+  };
   const auto links_runs = [&](const std::string& program) {
-    const std::string report = data + (program == talvek ? "/hub-2m" : "/hub-2m-before");
-    std::vector<std::string> links = RunOf(program, hub, report + "-links.rep", extra);
+    std::vector<std::string> links = RunOf(program, hub, report_of(program, "links"), extra);
     links.push_back("--links");
-    return std::pair(RunOf(program, hub, report + "-plain.rep", extra), links);
+    return std::pair(RunOf(program, hub, report_of(program, "plain"), extra), links);
   };
   struct LinksFigures {
     std::vector<double> plain, links;
@@ -243,8 +253,8 @@ int main(int argc, char** argv) {
   // The file system's part of the two runs: reports of their sizes replaced, in the same
   // rounds, each in place of a file of its own size as in the runs.
   const std::string floors[] = {data + "/hub-2m-floor-plain.rep", data + "/hub-2m-floor-links.rep"};
-  const long long sizes[] = {FileSize(data + "/hub-2m-plain.rep"),
-                             FileSize(data + "/hub-2m-links.rep")};
+  const long long sizes[] = {FileSize(report_of(talvek, "plain")),
+                             FileSize(report_of(talvek, "links"))};
   std::vector<std::string> replace[2];
   std::vector<double> replace_seconds[2];
   for (int k = 0; k < 2; ++k) {
