@@ -30,11 +30,12 @@ namespace {
 struct Sample {
   double seconds;
   long max_rss_kb;
+  int status;  // as wait4 gives it
 };
 
 // Runs argv with standard output and standard error (the program's messages) to /dev/null; wall
-// time and peak resident memory.
-Sample RunChild(const std::vector<std::string>& args) {
+// time and peak resident memory, whatever the exit status.
+Sample TryChild(const std::vector<std::string>& args) {
   const auto begin = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -52,11 +53,26 @@ Sample RunChild(const std::vector<std::string>& args) {
   ::wait4(pid, &status, 0, &usage);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed with status %d\n", args[0].c_str(), status);
+  return {seconds, usage.ru_maxrss, status};
+}
+
+bool Succeeded(const Sample& sample) {
+  return WIFEXITED(sample.status) && WEXITSTATUS(sample.status) == 0;
+}
+
+std::string Outcome(int status) {
+  return WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                           : "signal " + std::to_string(WTERMSIG(status));
+}
+
+// As TryChild, ending the benchmark unless the run succeeds.
+Sample RunChild(const std::vector<std::string>& args) {
+  const Sample sample = TryChild(args);
+  if (!Succeeded(sample)) {
+    std::fprintf(stderr, "%s failed: %s\n", args[0].c_str(), Outcome(sample.status).c_str());
     std::exit(1);
   }
-  return {seconds, usage.ru_maxrss};
+  return sample;
 }
 
 // A run of the program on the data set in dir, over the second half of the ten years (about
@@ -245,11 +261,14 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;  // each round's own: the machine's state moves both runs
     long rss_plain = 0, rss_links = 0;
   };
-  const size_t builds = compare ? 2 : 1;
-  std::vector<LinksFigures> figures(builds);
   RunChild(links_runs(talvek).first);
   RunChild(links_runs(talvek).second);
-  if (compare) RunChild(links_runs(before).second);
+  // A previous build older than the links cannot run them (the default one, for instance): its
+  // links figures are left out rather than the benchmark's last lines.
+  const Sample before_links = compare ? TryChild(links_runs(before).second) : Sample{};
+  const bool compare_links = compare && Succeeded(before_links);
+  const size_t builds = compare_links ? 2 : 1;
+  std::vector<LinksFigures> figures(builds);
   // The file system's part of the two runs: reports of their sizes replaced, in the same
   // rounds, each in place of a file of its own size as in the runs.
   const std::string floors[] = {data + "/hub-2m-floor-plain.rep", data + "/hub-2m-floor-links.rep"};
@@ -296,5 +315,10 @@ int main(int argc, char** argv) {
           file_system * 1e3, more * 1e3);
     }
   }
+  if (compare && !compare_links)
+    std::printf(
+        "--links on hub, 2,000,000 entries (before): left out, its run with --links "
+        "ended with %s\n",
+        Outcome(before_links.status).c_str());
   return 0;
 }
