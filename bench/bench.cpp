@@ -107,16 +107,17 @@ int Replace(const std::string& file, long long bytes) {
   const std::string temp = file + ".new";
   const int former = ::open(file.c_str(), O_RDONLY);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return 1;
-  for (long long at = 0; at < bytes;) {
+  bool written = fd >= 0;
+  for (long long at = 0; written && at < bytes;) {
     const size_t size = static_cast<size_t>(std::min<long long>(sizeof piece, bytes - at));
-    if (::write(fd, piece, size) != static_cast<ssize_t>(size)) return 1;
+    written = ::write(fd, piece, size) == static_cast<ssize_t>(size);
     ::sync_file_range(fd, at, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
     at += static_cast<long long>(size);
   }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) return 1;
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  const bool replaced = written && ::rename(temp.c_str(), file.c_str()) == 0;
   if (former >= 0) ::close(former);
-  return 0;
+  return replaced ? 0 : 1;
 }
 
 // The size of a report that a run has just written.
